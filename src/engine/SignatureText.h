@@ -5,7 +5,6 @@
 #include <QStringList>
 
 #include <string_view>
-#include <vector>
 
 namespace veridon {
 
@@ -14,9 +13,24 @@ namespace veridon {
 // parsed from these bytes directly, without a string object per line.
 QByteArray signatureTextAsUtf8(const QByteArray& member);
 
-// The member's lines; a line ends at CR, LF or CR LF, and a final line break
-// does not start another line.
-std::vector<std::string_view> splitUtf8Lines(std::string_view text);
+// Calls `line` for each of the member's lines; a line ends at CR, LF or CR LF,
+// and a final line break does not start another line.
+template <typename LineFunction>
+void forEachUtf8Line(std::string_view text, LineFunction&& line)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        line(text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        line(text.substr(start));
+}
+
 QStringList memberLines(const QByteArray& member);
 
 std::string_view trimmed(std::string_view text);
