@@ -16,15 +16,20 @@ void searchFolder(ScanSession& session, const QString& root, const QStringList& 
     search.IncludeBits = std::uint8_t(includeBits);
     if (ahead)
         search.OnFoundAhead = [&](const TFileInformations& info) {
-            ahead(FoundItem{info.Path, info.Name, info.WholeSize, info.LastWriteTime});
+            ahead(FoundItem{info.Path, info.Name, info.WholeSize, info.LastWriteTime,
+                            info.Attributes});
         };
     search.OnFound = [&](const TFileInformations& info) {
         if (session.stopRequested()) {
             search.Stop();
             return;
         }
-        if (!visit(FoundItem{info.Path, info.Name, info.WholeSize, info.LastWriteTime}))
+        if (!visit(FoundItem{info.Path, info.Name, info.WholeSize, info.LastWriteTime,
+                             info.Attributes}))
             search.Stop();
+    };
+    search.OnFinished = [&session](const TSearchStatistics& stats) {
+        session.countUnreadable(stats.unreadableFolders);
     };
     search.Execute();
 }

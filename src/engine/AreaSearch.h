@@ -1,10 +1,10 @@
 #pragma once
 
 #include "engine/MacroExpander.h"
+#include "platform/FileSystem.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -29,8 +29,11 @@ struct FoundItem
     const QString& name;
     std::uint64_t size;
     std::uint64_t lastWriteTime; // FILETIME
+    std::uint32_t attributes;    // FileAttribute bits
 
     QString fullPath() const { return folder + name; }
+    // A symbolic link: reported, never walked into.
+    bool isLink() const { return attributes & FileAttribute::ReparsePoint; }
 };
 
 // Runs one search of the file areas from `root` with the file-search

@@ -169,6 +169,8 @@ void FileCheck::dropAnnounced()
 void FileCheck::runChecks(const QString& folder, std::optional<std::uint64_t> lastWriteTime)
 {
     const DigestCache::Digest digest = this->digest(lastWriteTime);
+    if (!digest.fromCache && m_bytes.state() == FileBytes::State::Failed)
+        m_session.countUnreadable();
 
     bool found = false;
     if (checkHash(Check::kHash, folder, true, digest.md5, found))

@@ -12,7 +12,9 @@ namespace {
 constexpr int kShare = 5;
 
 // A detected folder and its whole content: every folder and every file whose
-// name holds a dot, at any depth.
+// name holds a dot, at any depth. A detected folder that is a symbolic link is
+// reported alone: what it points to is not the threat's, and removal takes the
+// link only.
 void reportFolders(ScanSession& session, int index, const QString& threatName, const QString& path)
 {
     const QString parent = folderPart(path);
@@ -23,6 +25,8 @@ void reportFolders(ScanSession& session, int index, const QString& threatName, c
             const QString folderPath = folder.fullPath();
             session.handOver(Check::kFileSystem, index, threatName, ObjectType::kFolder,
                              folderPath);
+            if (folder.isLink())
+                return true;
             searchFolder(session, folderPath, {QStringLiteral("*.*")},
                          SearchBits::kEverythingRecursive, [&](const FoundItem& item) {
                              session.countObject();

@@ -75,7 +75,7 @@ void FolderWalk::listAll(QString root, bool recursive)
         if (!parent.endsWith(QLatin1Char('\\')))
             parent += QLatin1Char('\\');
         // A folder that cannot be listed is delivered empty.
-        m_files.list(parent, [&](const FileEntry& entry) {
+        part.unreadable = !m_files.list(parent, [&](const FileEntry& entry) {
             if (recursive && entry.isDirectory() && !entry.isLink)
                 pending.push_back(parent + entry.name);
             part.entries.push_back(entry);

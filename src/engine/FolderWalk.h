@@ -27,6 +27,7 @@ public:
         QString folder;    // as queued: the root as given, else parent + "\" + name
         bool first = true; // the folder's first part
         std::vector<FileEntry> entries;
+        bool unreadable = false; // the folder could not be listed (a first part, empty)
     };
 
     static constexpr std::size_t kPartSize = 512;

@@ -71,6 +71,9 @@ public:
     // Counters.
     void countObject() { ++m_scanned; }
     void countFileExamined() { ++m_filesExamined; }
+    // A file or folder that could not be read and was passed over.
+    void countUnreadable(int items = 1) { m_unreadable += items; }
+    std::int64_t unreadableItems() const { return m_unreadable; }
     std::int64_t objectsScanned() const { return m_scanned; }
     std::int64_t objectsInfected() const { return m_infected; }
 
@@ -114,6 +117,7 @@ private:
     std::int64_t m_scanned = 0;
     std::int64_t m_infected = 0;
     std::int64_t m_filesExamined = 0;
+    std::int64_t m_unreadable = 0;
     std::int64_t m_fileEstimate = 20000;
     QStringList m_handedOver;
 

@@ -126,6 +126,8 @@ bool TFileSearch::Execute()
             if (!info.Path.endsWith(QLatin1Char('\\')))
                 info.Path += QLatin1Char('\\');
             folderHasFiles = false;
+            if (part->unreadable)
+                ++stats.unreadableFolders;
         }
         for (const FileEntry& entry : part->entries) {
             if (m_stop)

@@ -26,6 +26,7 @@ struct TSearchStatistics
     int foldersFound = 0;
     int filesFound = 0;
     int foldersWithFiles = 0;
+    int unreadableFolders = 0; // could not be listed; searched as empty
     qint64 elapsedMs = 0;
 };
 

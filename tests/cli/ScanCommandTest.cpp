@@ -104,13 +104,20 @@ protected:
         }
     }
 
-    Result scan(QStringList arguments)
+    // `asUser`: without root's power to read what its permissions forbid.
+    Result scan(QStringList arguments, bool asUser = false)
     {
         arguments = QStringList{QStringLiteral("--prefix"), prefix, QStringLiteral("--program-dir"),
                                 program, QStringLiteral("--data-dir"), data} +
                     arguments;
+        QString program = QStringLiteral(VERIDON_SCAN_EXE);
+        if (asUser && ::geteuid() == 0) {
+            arguments.prepend(program);
+            arguments.prepend(QStringLiteral("--bounding-set=-dac_override,-dac_read_search"));
+            program = QStringLiteral("setpriv");
+        }
         QProcess process;
-        process.start(QStringLiteral(VERIDON_SCAN_EXE), arguments);
+        process.start(program, arguments);
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
@@ -319,6 +326,33 @@ TEST_F(DemoScan, CustomAndOneTargetScans)
 
     const Result clean = scan({QStringLiteral("--one"), QStringLiteral("C:\\Program Files\\DemoTools\\cleanver.exe")});
     EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
+
+    // A target that is not there is an error, never a clean result.
+    for (const QStringList& missing :
+         {QStringList{QStringLiteral("C:\\Program Files\\NoSuchFolder")},
+          QStringList{host(QStringLiteral("Program Files/NoSuchFolder"))},
+          QStringList{QStringLiteral("--one"), QStringLiteral("C:\\demo\\nosuch.exe")}}) {
+        const Result result = scan(missing);
+        EXPECT_EQ(result.exitCode, 2) << missing.join(' ').toStdString();
+        EXPECT_EQ(result.err.count(QLatin1Char('\n')), 1) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains(QStringLiteral("NoSuch"), Qt::CaseInsensitive))
+            << result.err.toStdString();
+    }
+}
+
+TEST_F(DemoScan, UnreadableFoldersAreCountedInOneWarning)
+{
+    const QString locked = host(QStringLiteral("Program Files/DemoTools/bin"));
+    ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
+    const Result result = scan({QStringLiteral("--format"), QStringLiteral("tsv"),
+                                host(QStringLiteral("Program Files/DemoTools"))},
+                               true);
+    QFile::setPermissions(locked,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(result.exitCode, 1) << result.err.toStdString();
+    EXPECT_FALSE(rowsOf(result.out).join('\n').contains(QStringLiteral("demover.exe")));
+    EXPECT_EQ(result.err, QStringLiteral("veridon-scan: warning: 1 unreadable files or folders "
+                                         "were passed over\n"));
 }
 
 TEST(ScanCommand, BadOptionsEndWithStatusTwo)

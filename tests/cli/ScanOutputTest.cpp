@@ -74,6 +74,18 @@ TEST(ScanOutput, TextNamesEveryRowAndEndsWithTheSummary)
     EXPECT_TRUE(text.endsWith(QStringLiteral("2 threats detected\n")));
 }
 
+TEST(ScanOutput, TextEscapesControlCharactersOfNames)
+{
+    std::vector<ResultRow> rows = sampleRows();
+    rows[0].record.objectText = QStringLiteral("C:\\x\x1b[2J\nforged.exe");
+    rows[0].record.threatName = QStringLiteral("Bad\u0085Name");
+    const QString text = QString::fromUtf8(formatRows(rows, OutputFormat::Text, false));
+    EXPECT_TRUE(text.contains(QStringLiteral("C:\\x\\x1b[2J\\x0aforged.exe  [Bad\\x85Name]")))
+        << text.toStdString();
+    EXPECT_EQ(escapeControls(QStringLiteral("C:\\plain\\\u00e9t\u00e9.exe")),
+              QStringLiteral("C:\\plain\\\u00e9t\u00e9.exe"));
+}
+
 TEST(ScanOutput, FormatNames)
 {
     EXPECT_EQ(parseOutputFormat(QStringLiteral("tsv")), OutputFormat::Tsv);

@@ -1,8 +1,8 @@
 #include "engine/CriticalAreas.h"
 #include "engine/FileSystemArea.h"
 #include "engine/RecentActiveFiles.h"
-#include "engine/TSdScanThread.h"
 #include "engine/TScanCache.h"
+#include "engine/TSdScanThread.h"
 #include "engine/UnwantedPrograms.h"
 #include "support/FixturePrefix.h"
 #include "support/PeWriter.h"
@@ -11,10 +11,9 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
+#include <QFileInfo>
 #include <algorithm>
+#include <gtest/gtest.h>
 
 namespace veridon {
 namespace {
@@ -163,6 +162,31 @@ TEST_F(FileAreasTest, FileSystemReportsTheFolderAndEverythingInside)
                                "3-2 Folder C:\\users\\ann\\AppData\\Roaming\\Bad1Dir")}));
     // The two lines and the seven items inside the detected folders.
     EXPECT_EQ(host->lastInfected, 8);
+}
+
+TEST_F(FileAreasTest, FileSystemNeverWalksBehindALink)
+{
+    // Outside the prefix: what the links point to is nobody's threat.
+    test::TempDir outside;
+    outside.write(QStringLiteral("elsewhere/precious.txt"), "keep");
+    outside.write(QStringLiteral("elsewhere/deeper/more.txt"), "keep");
+    const QString target = outside.file(QStringLiteral("elsewhere"));
+    // The detected folder itself is a link; another detected folder holds links.
+    const QString programs = prefix.addFolder(QStringLiteral("C:\\Program Files"));
+    ASSERT_TRUE(QFile::link(target, programs + QStringLiteral("/LinkedSpy")));
+    const QString realSpy =
+        QFileInfo(prefix.addFile(QStringLiteral("C:\\Program Files\\RealSpy\\a.exe"), "x")).path();
+    ASSERT_TRUE(QFile::link(target, realSpy + QStringLiteral("/inner.lnk")));
+    ASSERT_TRUE(QFile::link(target, realSpy + QStringLiteral("/innerdir")));
+    core[QStringLiteral("Dir.db")] =
+        QStringLiteral("Spy.Linked,%PROGRAMFILES%\\LinkedSpy\nSpy.Real,%PROGRAMFILES%\\RealSpy\n");
+
+    EXPECT_EQ(scan(QStringLiteral("001")),
+              (QStringList{QStringLiteral("3-1 Folder C:\\Program Files\\LinkedSpy"),
+                           QStringLiteral("3-2 File C:\\Program Files\\RealSpy\\a.exe"),
+                           QStringLiteral("3-2 File C:\\Program Files\\RealSpy\\inner.lnk"),
+                           QStringLiteral("3-2 Folder C:\\Program Files\\RealSpy"),
+                           QStringLiteral("3-2 Folder C:\\Program Files\\RealSpy\\innerdir")}));
 }
 
 TEST_F(FileAreasTest, FileTracesFollowTheirFlags)

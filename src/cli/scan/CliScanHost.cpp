@@ -1,5 +1,7 @@
 #include "cli/scan/CliScanHost.h"
 
+#include "cli/scan/ScanOutput.h"
+
 namespace veridon::cli {
 namespace {
 
@@ -63,7 +65,7 @@ void CliScanHost::showArea(const QString& statusText)
 void CliScanHost::showObject(const QString& objectText, std::int64_t scanned,
                              std::int64_t infected)
 {
-    m_object = objectText;
+    m_object = escapeControls(objectText);
     m_scanned = scanned;
     m_infected = infected;
     draw();

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 
 namespace veridon::cli {
 namespace {
@@ -18,6 +19,24 @@ QString tsvField(QString text)
 }
 
 } // namespace
+
+QString escapeControls(const QString& text)
+{
+    const auto isControl = [](QChar c) {
+        return c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() <= 0x9F);
+    };
+    if (std::none_of(text.begin(), text.end(), isControl))
+        return text;
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar c : text) {
+        if (isControl(c))
+            escaped += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            escaped += c;
+    }
+    return escaped;
+}
 
 std::optional<OutputFormat> parseOutputFormat(const QString& name)
 {
@@ -69,10 +88,13 @@ QByteArray formatRows(const std::vector<ResultRow>& rows, OutputFormat format, b
     QString out;
     for (const ResultRow& row : rows) {
         const TDetectionRecord& r = row.record;
-        out += QStringLiteral("%1  %2  %3  [%4]").arg(r.idCode, -6).arg(r.typeText, -15)
-                   .arg(r.objectText, withCaption ? row.caption : r.threatName);
+        out += QStringLiteral("%1  %2  %3  [%4]")
+                   .arg(r.idCode, -6)
+                   .arg(r.typeText, -15)
+                   .arg(escapeControls(r.objectText),
+                        escapeControls(withCaption ? row.caption : r.threatName));
         if (!r.extraText.isEmpty())
-            out += QStringLiteral("  (%1)").arg(r.extraText);
+            out += QStringLiteral("  (%1)").arg(escapeControls(r.extraText));
         out += QLatin1Char('\n');
     }
     if (!summary.isEmpty())

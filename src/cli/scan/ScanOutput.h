@@ -19,6 +19,10 @@ enum class OutputFormat
 
 std::optional<OutputFormat> parseOutputFormat(const QString& name);
 
+// The text with its control characters written as \xNN, so that a file name
+// cannot move the cursor, clear the screen or forge lines on a terminal.
+QString escapeControls(const QString& text);
+
 // The rows in the chosen format (UTF-8). `withCaption` adds each row's caption
 // (after a removal it tells what became of the object). `summary` is the text
 // format's closing line.

@@ -104,12 +104,16 @@ ScanRequest parseScanRequest(CommandLine& line)
 
 QString windowsTarget(const FileSystem& files, const QString& target)
 {
-    if (isWindowsPath(target))
-        return target;
-    const QString host = QFileInfo(target).absoluteFilePath();
-    const QString windows = files.toWindowsPath(host);
-    if (windows.isEmpty())
-        throw std::runtime_error("no drive of the environment holds " + host.toStdString());
+    QString windows = target;
+    if (!isWindowsPath(target)) {
+        const QString host = QFileInfo(target).absoluteFilePath();
+        windows = files.toWindowsPath(host);
+        if (windows.isEmpty())
+            throw std::runtime_error("no drive of the environment holds " + host.toStdString());
+    }
+    // A target that is not there would scan nothing and report a clean result.
+    if (!files.exists(windows))
+        throw std::runtime_error("no such file or folder: " + target.toStdString());
     return windows;
 }
 
@@ -180,6 +184,12 @@ int runScan(CommandContext& context)
         return kExitError;
     }
     const QString definitionVersion = scan.session().signatures().coreVersion();
+    if (const std::int64_t unreadable = scan.session().unreadableItems()) {
+        host.endProgress();
+        std::fprintf(stderr,
+                     "veridon-scan: warning: %lld unreadable files or folders were passed over\n",
+                     static_cast<long long>(unreadable));
+    }
 
     // Ignored detections leave the list at the end of the scan, as in the window.
     qsizetype ignored = 0;
