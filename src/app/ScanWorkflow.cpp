@@ -1,0 +1,190 @@
+#include "app/ScanWorkflow.h"
+
+#include "app/ScanReport.h"
+#include "app/TIgnore.h"
+#include "platform/Environment.h"
+#include "remedy/ThreatRemover.h"
+#include "tools/TLanguage.h"
+
+#include <QDateTime>
+
+namespace veridon {
+namespace {
+
+// The texts of the scan thread's table that a run looks up.
+QHash<QString, QString> threadTexts(const TLanguage& language)
+{
+    static const char* const kKeys[] = {
+        "ScanningFor",   "RunningProcesses", "CriticalAreas",   "FileSystem",   "BrowserObjects",
+        "SystemHijacks", "TrackingCookies",  "WindowsRegistry", "RecentActive", "UnwantedPrograms",
+    };
+    QHash<QString, QString> texts;
+    for (const char* key : kKeys) {
+        const QString text = language.GetText(QString::fromLatin1(key), QString());
+        if (!text.isEmpty())
+            texts.insert(QString::fromLatin1(key).toLower(), text);
+    }
+    return texts;
+}
+
+QString countCaption(const TextLookup& text, qsizetype count, const char* singularKey,
+                     const char* singular, const char* pluralKey, const char* plural)
+{
+    const bool many = count > 1;
+    QString format = text(QString::fromLatin1(many ? pluralKey : singularKey),
+                          QString::fromLatin1(many ? plural : singular));
+    return format.replace(QLatin1String("%d"), QString::number(count));
+}
+
+} // namespace
+
+ScanWorkflow::ScanWorkflow(Environment& environment, const OwnPaths& paths,
+                           const TLanguage& language)
+    : m_environment(environment), m_paths(paths), m_language(language),
+      m_services(makeScanServices(environment, paths))
+{
+}
+
+TextLookup ScanWorkflow::text() const
+{
+    return [this](const QString& key, const QString& defaultText) {
+        return m_language.GetText(key, defaultText);
+    };
+}
+
+template <typename Body> void ScanWorkflow::runThread(TSdScanThread& thread, Body&& body)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = &thread;
+        m_paused = false;
+    }
+    body();
+    std::lock_guard lock(m_mutex);
+    m_running = nullptr;
+    m_paused = false;
+}
+
+ScanOutcome ScanWorkflow::scan(const ScanPlan& plan, ScanOptions options, ScanObserver& observer,
+                               const TIgnore* ignore)
+{
+    TSdScanThread::Parameters parameters;
+    parameters.areasText = plan.areasText;
+    parameters.runMode = plan.runMode;
+    options.targets = plan.targetsText;
+    parameters.options = options;
+    parameters.localisation = threadTexts(m_language);
+    TSdScanThread thread(observer, m_environment, parameters, m_services.areas,
+                         m_services.readMember, m_services.whiteList, m_services.openCache);
+    runThread(thread, [&thread] { thread.run(); });
+
+    ScanOutcome outcome;
+    outcome.failure = thread.failure();
+    outcome.detections = thread.session().objectsInfected();
+    outcome.unreadable = thread.session().unreadableItems();
+    outcome.definitionVersion = thread.session().signatures().coreVersion();
+    m_definitionVersion = outcome.definitionVersion;
+    if (ignore && outcome.failure.isEmpty())
+        outcome.ignored = dropIgnoredRows(observer.results().rows(), *ignore);
+    return outcome;
+}
+
+RemovalOutcome ScanWorkflow::remove(const QString& quarantineFolder, ScanObserver& observer)
+{
+    constexpr int kRemovedImage = 0;
+    std::vector<ResultRow>& rows = observer.results().rows();
+    // Nothing is removed twice.
+    for (ResultRow& row : rows)
+        if (row.imageIndex == kRemovedImage)
+            row.checked = false;
+
+    ThreatRemover::Parameters removal;
+    removal.quarantineFolder = quarantineFolder;
+    removal.removedImageIndex = kRemovedImage;
+    removal.statusText = m_language.GetText(QStringLiteral("Removing"), QStringLiteral("Removing"));
+    removal.text = text();
+    ThreatRemover remover(m_environment, m_services.removal, observer, removal);
+    const std::vector<ResultRow> snapshot = rows;
+
+    TSdScanThread::Parameters parameters;
+    parameters.runMode = RunMode::Removal;
+    ScanAreas areas;
+    TSdScanThread* current = nullptr;
+    areas.removal = [&remover, &snapshot, &current] {
+        remover.run(snapshot, [&current] { return current->session().stopRequested(); });
+    };
+    TSdScanThread thread(observer, m_environment, parameters, areas, nullptr, nullptr, nullptr);
+    current = &thread;
+    runThread(thread, [&thread] { thread.run(); });
+
+    RemovalOutcome outcome;
+    outcome.remaining = remover.remainingRows();
+    for (ResultRow& row : rows) {
+        // The check marks now show what was removed.
+        row.checked = row.imageIndex == kRemovedImage;
+        outcome.removed += row.checked ? 1 : 0;
+    }
+    const ReportHeader header{operatingSystemName(m_environment.shellFolders().windowsVersion()),
+                              QStringLiteral(VERIDON_VERSION), m_definitionVersion,
+                              QDateTime::currentDateTime()};
+    outcome.logPath = writeScanLog(m_paths.programDir, rows, header, text());
+    return outcome;
+}
+
+void ScanWorkflow::requestStop()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running)
+        return;
+    // A paused run must move on to see the stop.
+    if (m_paused)
+        m_running->resume();
+    m_paused = false;
+    m_running->requestStop();
+}
+
+void ScanWorkflow::pause()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running && !m_paused) {
+        m_running->pause();
+        m_paused = true;
+    }
+}
+
+void ScanWorkflow::resume()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_running && m_paused) {
+        m_running->resume();
+        m_paused = false;
+    }
+}
+
+qsizetype dropIgnoredRows(std::vector<ResultRow>& rows, const TIgnore& ignore)
+{
+    // One pass that keeps the order: a scan may hold a hundred thousand rows.
+    return qsizetype(std::erase_if(rows, [&ignore](const ResultRow& row) {
+        return ignore.Contains(TIgnore::keyOf(row.record.typeText, row.record.objectText));
+    }));
+}
+
+QString detectedCaption(const TextLookup& text, qsizetype count)
+{
+    return countCaption(text, count, "ThreatDetected", "%d threat detected", "ThreatsDetected",
+                        "%d threats detected");
+}
+
+QString ignoredCaption(const TextLookup& text, qsizetype count)
+{
+    return countCaption(text, count, "ThreatIgnored", "%d threat ignored", "ThreatsIgnored",
+                        "%d threats ignored");
+}
+
+QString removedCaption(const TextLookup& text, qsizetype count)
+{
+    return countCaption(text, count, "ThreatRemoved", "%d threat removed", "ThreatsRemoved",
+                        "%d threats removed");
+}
+
+} // namespace veridon

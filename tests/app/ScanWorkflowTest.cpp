@@ -1,0 +1,109 @@
+// The shared scan workflow over the demo environment: a custom scan with the
+// ignore list applied at its end, then removal into the quarantine and its log.
+#include "app/ScanWorkflow.h"
+
+#include "app/TIgnore.h"
+#include "platform/Environment.h"
+#include "support/DemoPrefixBuilder.h"
+#include "support/TempDir.h"
+#include "tools/TLanguage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace veridon {
+namespace {
+
+class Observer : public ScanObserver
+{
+public:
+    ResultsModel model;
+    std::vector<std::pair<int, int>> commands;
+
+    ResultsModel& results() override { return model; }
+    void beginRun(const QStringList& whiteList) override { model.beginRun(whiteList); }
+    void resetProgress() override {}
+    void showArea(const QString&) override {}
+    void showObject(const QString&, std::int64_t, std::int64_t) override {}
+    void setProgress(int, int) override {}
+    bool addDetection(const TDetectionRecord& record, std::int64_t) override
+    {
+        return model.add(record);
+    }
+    void postCommand(int code, int param) override { commands.emplace_back(code, param); }
+    void setStatus(const QString&) override {}
+    void setCaption(std::size_t row, const QString& caption) override
+    {
+        model.rows()[row].caption = caption;
+    }
+    void setImageIndex(std::size_t row, int imageIndex) override
+    {
+        model.rows()[row].imageIndex = imageIndex;
+    }
+};
+
+QString readText(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
+{
+    test::TempDir dir;
+    const QString prefix = dir.file(QStringLiteral("prefix"));
+    test::DemoPrefixBuilder demo(prefix);
+    demo.build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
+    const OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.mkdir(QStringLiteral("data"))};
+    for (const char* archive : {"/Core.def", "/Addition.def"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
+                                paths.programDir + QLatin1String(archive)));
+    const auto environment = Environment::open(prefix);
+    TLanguage language(QString::fromLatin1(TLanguage::kPrefix), paths.programDir);
+    ScanWorkflow workflow(*environment, paths, language);
+
+    const QString ignored = QStringLiteral("C:\\Program Files\\DemoTools\\demohash.exe");
+    TIgnore ignore(paths.dataDir);
+    ignore.Add(TIgnore::keyOf(QStringLiteral("File"), ignored));
+    const ScanPlan plan = planScan(ScanKind::Custom, environment->files(),
+                                   QStringLiteral("C:\\Program Files\\DemoTools\\;"));
+    Observer observer;
+    const ScanOutcome scan = workflow.scan(plan, {}, observer, &ignore);
+
+    EXPECT_EQ(scan.failure, QString());
+    EXPECT_EQ(scan.ignored, 1);
+    EXPECT_EQ(scan.detections, qint64(observer.model.rows().size()) + scan.ignored);
+    ASSERT_FALSE(observer.model.rows().empty());
+    for (const ResultRow& row : observer.model.rows())
+        EXPECT_NE(row.record.objectText, ignored);
+    EXPECT_TRUE(QFileInfo::exists(demo.hostPath(ignored)));
+    EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kScanEnded, 0}));
+
+    // The first row stays unticked: removal leaves it alone.
+    observer.model.rows().front().checked = false;
+    const QString kept = observer.model.rows().front().record.objectText;
+    const RemovalOutcome removal =
+        workflow.remove(quarantineFolder(true, paths.programDir), observer);
+
+    EXPECT_TRUE(removal.remaining.empty());
+    EXPECT_EQ(removal.removed, qsizetype(observer.model.rows().size()) - 1);
+    EXPECT_TRUE(QFileInfo::exists(demo.hostPath(kept)));
+    for (const ResultRow& row : observer.model.rows()) {
+        if (row.record.objectText == kept)
+            continue;
+        EXPECT_FALSE(QFileInfo::exists(demo.hostPath(row.record.objectText)))
+            << row.record.objectText.toStdString();
+        EXPECT_TRUE(row.checked); // the check marks now show what was removed
+        EXPECT_TRUE(row.caption.startsWith(QStringLiteral("Quarantined - ")))
+            << row.caption.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(removal.logPath).isFile());
+    EXPECT_TRUE(removal.logPath.startsWith(paths.programDir));
+    EXPECT_TRUE(QFileInfo::exists(paths.programDir + QStringLiteral("/Quarantine Zone/info.db")));
+    EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kRemovalEnded, 0}));
+}
+
+} // namespace
+} // namespace veridon
