@@ -1,0 +1,81 @@
+// veridon: the windowed program.
+#include "platform/Environment.h"
+#include "platform/OwnPaths.h"
+#include "platform/SingleInstance.h"
+#include "tools/TLanguage.h"
+#include "ui/MainFormCommand.h"
+#include "ui/StartSwitch.h"
+#include "ui/StyleSheet.h"
+#include "ui/TISMainForm.h"
+#include "ui/TSelectVolumeForm.h"
+#include "ui/WindowTranslator.h"
+
+#include <QApplication>
+#include <cstdio>
+#include <exception>
+
+using namespace veridon;
+using namespace veridon::ui;
+
+namespace {
+
+std::unique_ptr<Environment> openEnvironment()
+{
+    try {
+        return Environment::open(Environment::defaultPrefix());
+    } catch (const std::exception&) {
+        // No prefix yet: the host file system alone is still worth scanning.
+        return Environment::openEmpty();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // The switch is read before Qt takes its own options out of the list.
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const StartSwitch startSwitch = startSwitchOf(arguments);
+
+    const std::unique_ptr<SingleInstance> instance = createSingleInstance(kInstanceName);
+    switch (instance->claim()) {
+    case SingleInstance::Claim::Second:
+        handOver(*instance, startSwitch);
+        return 0;
+    case SingleInstance::Claim::Failed:
+        std::fprintf(stderr, "veridon: %s\n", qPrintable(instance->errorText()));
+        return 1;
+    case SingleInstance::Claim::First:
+        break;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(kInstanceName);
+    // Closing the window may only hide it; the program ends by "main_exit".
+    QApplication::setQuitOnLastWindowClosed(false);
+    applyProgramLook(application);
+
+    const OwnPaths paths = OwnPaths::resolve();
+    const std::unique_ptr<Environment> environment = openEnvironment();
+    TLanguage language(QLatin1String(TLanguage::kPrefix),
+                       paths.inProgramDir(QStringLiteral("Language")));
+    language.LoadLanguage(QStringLiteral("English"));
+
+    TISMainForm mainForm;
+    TSelectVolumeForm selectVolumeForm(*environment, &mainForm);
+    mainForm.setLanguage(&language);
+    translateAll(language);
+
+    if (!instance->listen([&mainForm](int code) { mainForm.handleCommand(code); }))
+        std::fprintf(stderr, "veridon: %s\n", qPrintable(instance->errorText()));
+
+    environment->system().trimWorkingSet();
+    if (startSwitch == StartSwitch::Schedule)
+        mainForm.postCommand(MainFormCommand::kScheduledScan);
+    else if (startSwitch != StartSwitch::AutoScan)
+        mainForm.show();
+    application.exec();
+    return 0;
+}
