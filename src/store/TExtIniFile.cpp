@@ -3,11 +3,15 @@
 #include "store/TextCodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
 namespace veridon {
 namespace {
+
+// Far above any language or configuration file; a larger one is not an ini file.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -57,12 +61,16 @@ void TExtIniFile::loadFromBytes(const QByteArray& bytes)
 
 bool TExtIniFile::loadFromFile(const QString& hostPath)
 {
-    QFile file(hostPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_sections.clear();
+    m_sections.clear();
+    // Opening a FIFO would wait for a writer and a device never ends: regular
+    // files only, within a bound.
+    const QFileInfo info(hostPath);
+    if (!info.isFile() || info.size() > kMaxFileBytes)
         return false;
-    }
-    loadFromBytes(file.readAll());
+    QFile file(hostPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    loadFromBytes(file.read(kMaxFileBytes));
     return true;
 }
 

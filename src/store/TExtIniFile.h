@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <vector>
 
 namespace veridon {
@@ -21,7 +20,9 @@ public:
 
     void loadFromText(const QString& text);
     void loadFromBytes(const QByteArray& bytes); // byte-order mark or Windows-1252
-    bool loadFromFile(const QString& hostPath);  // false when unreadable; the content is then empty
+    // False when unreadable, not a regular file or larger than 16 MiB; the
+    // content is then empty.
+    bool loadFromFile(const QString& hostPath);
 
     QString toText() const;     // CR LF line ends, a blank line after each section
     QByteArray toBytes() const; // encoded so that loadFromBytes reads it back unchanged

@@ -73,6 +73,10 @@ TEST(TExtIniFile, BadInputLoadsWhatItCan)
     test::TempDir dir;
     EXPECT_FALSE(ini.loadFromFile(dir.file("missing.ini")));
     EXPECT_TRUE(ini.sections().isEmpty());
+    // A device in place of the file would never end.
+    ini.loadFromText("[s]\nk=v");
+    EXPECT_FALSE(ini.loadFromFile("/dev/zero"));
+    EXPECT_TRUE(ini.sections().isEmpty());
 }
 
 } // namespace
