@@ -24,4 +24,13 @@ bool TerminateProcessByName(ProcessTable& processes, const QString& exeName)
     return false;
 }
 
+bool IsProcessRunning(const ProcessTable& processes, const QString& exeName)
+{
+    for (const ProcessEntry& entry : processes.snapshot()) {
+        if (entry.exeName.compare(exeName, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 } // namespace veridon

@@ -51,5 +51,8 @@ bool TerminateProcessById(ProcessTable& processes, quint32 pid);
 // `TerminateProcessByName`: the first process whose executable name equals
 // `exeName` exactly (letter case matters); false when none does.
 bool TerminateProcessByName(ProcessTable& processes, const QString& exeName);
+// Whether any process's executable name equals `exeName`, letter case ignored
+// ("FireFox.exe" finds "firefox.exe").
+bool IsProcessRunning(const ProcessTable& processes, const QString& exeName);
 
 } // namespace veridon
