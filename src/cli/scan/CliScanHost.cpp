@@ -3,45 +3,22 @@
 #include "cli/scan/ScanOutput.h"
 
 namespace veridon::cli {
-namespace {
 
-constexpr int kLineWidth = 100;
-
-} // namespace
-
-CliScanHost::CliScanHost(std::FILE* progressStream) : m_stream(progressStream) {}
-
-CliScanHost::~CliScanHost()
-{
-    endProgress();
-}
+CliScanHost::CliScanHost(std::FILE* progressStream) : m_line(progressStream) {}
 
 void CliScanHost::draw()
 {
-    if (!m_stream)
-        return;
-    QString line = QStringLiteral("%1% %2 | scanned %3 | infected %4 | ")
-                       .arg(m_percent, 3)
-                       .arg(m_area)
-                       .arg(m_scanned)
-                       .arg(m_infected);
-    const qsizetype room = kLineWidth - line.size();
-    if (room > 3)
-        line += m_object.size() <= room ? m_object
-                                        : QStringLiteral("...") + m_object.right(room - 3);
-    line = line.left(kLineWidth);
-    std::fprintf(m_stream, "\r\033[K%s", line.toLocal8Bit().constData());
-    std::fflush(m_stream);
-    m_drawn = true;
+    m_line.draw(QStringLiteral("%1% %2 | scanned %3 | infected %4 | ")
+                    .arg(m_percent, 3)
+                    .arg(m_area)
+                    .arg(m_scanned)
+                    .arg(m_infected),
+                m_object);
 }
 
 void CliScanHost::endProgress()
 {
-    if (m_stream && m_drawn) {
-        std::fputs("\r\033[K", m_stream);
-        std::fflush(m_stream);
-        m_drawn = false;
-    }
+    m_line.end();
 }
 
 void CliScanHost::beginRun(const QStringList& whiteList)

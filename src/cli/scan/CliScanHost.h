@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/scan/ProgressLine.h"
 #include "engine/ResultsModel.h"
 #include "engine/ScanHost.h"
 #include "remedy/RemovalHost.h"
@@ -18,7 +19,6 @@ class CliScanHost : public ScanHost, public RemovalHost
 public:
     // `progressStream` is null when no progress line is wanted.
     explicit CliScanHost(std::FILE* progressStream);
-    ~CliScanHost() override;
 
     ResultsModel& results() { return m_results; }
 
@@ -44,13 +44,12 @@ private:
     void draw();
 
     ResultsModel m_results;
-    std::FILE* m_stream;
+    ProgressLine m_line;
     QString m_area;
     QString m_object;
     std::int64_t m_scanned = 0;
     std::int64_t m_infected = 0;
     int m_percent = 0;
-    bool m_drawn = false;
 };
 
 } // namespace veridon::cli

@@ -1,6 +1,7 @@
 // veridon-scan: the command-line scanner over the shared engine.
 #include "cli/scan/Command.h"
 #include "cli/scan/EnvCommand.h"
+#include "cli/scan/PrivacyCommand.h"
 #include "cli/scan/PsCommand.h"
 #include "cli/scan/QuarantineCommand.h"
 #include "cli/scan/RegCommand.h"
@@ -27,6 +28,11 @@ const Command kCommands[] = {
      runEnv},
     {"reg", "reg query KEY [VALUE]     a registry key's values and subkeys, as reg.exe prints them",
      runReg},
+    {"privacy", "privacy [--selection S] [--format text|json]\n"
+                "                            the privacy traces and their report (S: a character\n"
+                "                            per item, 1 selects; default: TW_Config.ini of the\n"
+                "                            data folder); exit status 0, 2 on an error",
+     runPrivacy},
 };
 
 void printHelp()
@@ -53,7 +59,7 @@ void printHelp()
                "Options:\n"
                "  --prefix DIR        the Wine prefix to scan (default: $WINEPREFIX, else ~/.wine)\n"
                "  --program-dir DIR   the program folder (definitions, quarantine, scan cache)\n"
-               "  --data-dir DIR      the data folder (config.ini, Ignore.ini)\n"
+               "  --data-dir DIR      the data folder (config.ini, Ignore.ini, TW_Config.ini)\n"
                "  --version           print the version and exit\n"
                "  -h, --help          print this help and exit\n"
                "\n"
