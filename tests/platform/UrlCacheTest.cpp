@@ -9,6 +9,8 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace veridon;
 using namespace veridon::test;
 
@@ -130,6 +132,16 @@ TEST(UrlCache, WithoutAnIndexEntriesComeFromTheCookieFiles)
     ASSERT_TRUE(cache.deleteEntry("Cookie:ann@ads.example.com/path/"));
     EXPECT_FALSE(QFile::exists(f.dir.file("INetCookies/AAAA1111.txt")));
     EXPECT_TRUE(cache.entries().empty());
+}
+
+TEST(UrlCache, APipeOrADeviceInPlaceOfAnIndexGivesNoEntries)
+{
+    Fixture f;
+    const QByteArray index = QFile::encodeName(f.dir.file("INetCookies/index.dat"));
+    ASSERT_EQ(::mkfifo(index.constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link("/dev/zero", f.dir.file("Content.IE5/index.dat")));
+    f.dir.write("INetCookies/AAAA1111.txt", cookieFile({{"id", "zz", "ads.example.com/"}}));
+    EXPECT_TRUE(f.cache().entries().empty());
 }
 
 TEST(UrlCache, LeavesAnIndexAloneWhileAProcessHoldsIt)

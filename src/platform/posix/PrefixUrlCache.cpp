@@ -23,8 +23,12 @@ QString indexPath(const UrlCacheContainer& container)
 
 std::optional<UrlCacheIndex> readIndex(const UrlCacheContainer& container)
 {
-    QFile file(indexPath(container));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxIndexSize)
+    // Opening a pipe would wait for a writer, and a device never ends.
+    const QFileInfo info(indexPath(container));
+    if (!info.isFile() || info.size() > kMaxIndexSize)
+        return std::nullopt;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return UrlCacheIndex::parse(file.readAll());
 }
