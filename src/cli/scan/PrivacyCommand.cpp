@@ -7,8 +7,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-
 #include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
@@ -53,10 +51,10 @@ QByteArray formatReport(const PrivacyAnalysisResult& analysis, bool json)
         return analysis.report.isEmpty()
                    ? QByteArray()
                    : (analysis.report.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8();
-    QJsonObject object;
-    object.insert(QStringLiteral("result"), analysis.result);
-    object.insert(QStringLiteral("report"), QJsonArray::fromStringList(analysis.report));
-    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+    // Written by hand so that "result" comes first, as people read it.
+    const QByteArray report =
+        QJsonDocument(QJsonArray::fromStringList(analysis.report)).toJson(QJsonDocument::Compact);
+    return "{\"result\":" + QByteArray::number(analysis.result) + ",\"report\":" + report + "}\n";
 }
 
 } // namespace
