@@ -54,7 +54,6 @@ int TPrivacyScanner::Analyze(const QString& selection, QStringList& memo, Privac
     if (const auto keepList = TraceWipeConfig::readCookieKeepList(m_configDir))
         m_cookieKeepList = *keepList;
     m_stop = false;
-    m_tally.reset();
     m_tally.emplace(m_environment, m_stop, progress);
     memo.clear();
     if (progress) {
