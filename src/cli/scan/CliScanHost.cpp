@@ -1,7 +1,5 @@
 #include "cli/scan/CliScanHost.h"
 
-#include "cli/scan/ScanOutput.h"
-
 namespace veridon::cli {
 
 CliScanHost::CliScanHost(std::FILE* progressStream) : m_line(progressStream) {}
@@ -42,7 +40,7 @@ void CliScanHost::showArea(const QString& statusText)
 void CliScanHost::showObject(const QString& objectText, std::int64_t scanned,
                              std::int64_t infected)
 {
-    m_object = escapeControls(objectText);
+    m_object = objectText;
     m_scanned = scanned;
     m_infected = infected;
     draw();

@@ -1,5 +1,7 @@
 #include "cli/scan/ProgressLine.h"
 
+#include "cli/scan/ScanOutput.h"
+
 namespace veridon::cli {
 namespace {
 
@@ -7,11 +9,14 @@ constexpr qsizetype kLineWidth = 100;
 
 } // namespace
 
-void ProgressLine::draw(const QString& head, const QString& tail)
+void ProgressLine::draw(const QString& head, const QString& rawTail)
 {
     if (!m_stream)
         return;
     QString line = head;
+    // Paths come from the scanned environment: their control characters must
+    // not reach the terminal.
+    const QString tail = escapeControls(rawTail);
     const qsizetype room = kLineWidth - line.size();
     if (room > 3)
         line += tail.size() <= room ? tail : QStringLiteral("...") + tail.right(room - 3);
