@@ -3,9 +3,6 @@
 #include "store/TextCodec.h"
 
 #include <QHash>
-#include <QSaveFile>
-
-#include <stdexcept>
 
 namespace veridon {
 namespace {
@@ -50,14 +47,6 @@ QString joinLinesCrLf(const QStringList& lines)
         text += QLatin1String("\r\n");
     }
     return text;
-}
-
-void writeFileAtomically(const QString& hostPath, const QByteArray& bytes)
-{
-    QSaveFile file(hostPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error("Cannot write file " + hostPath.toStdString() + ": " +
-                                 file.errorString().toStdString());
 }
 
 } // namespace veridon

@@ -16,9 +16,4 @@ QByteArray encodeAnsiText(const QString& text);
 // The lines joined with CR LF, each line ended by one.
 QString joinLinesCrLf(const QStringList& lines);
 
-
-// Replaces the file atomically (temporary file in the same folder, then rename);
-// throws std::runtime_error naming the file when it cannot be written.
-void writeFileAtomically(const QString& hostPath, const QByteArray& bytes);
-
 } // namespace veridon

@@ -3,6 +3,7 @@
 #include "tools/WindowsName.h"
 
 #include "app/AnsiText.h"
+#include "platform/HostFiles.h"
 
 #include <QDir>
 #include <QLocale>
@@ -62,7 +63,7 @@ QStringList reportLines(const std::vector<ResultRow>& rows, const ReportHeader& 
 void writeReport(const QString& hostPath, const std::vector<ResultRow>& rows,
                  const ReportHeader& header, const TextLookup& text)
 {
-    writeFileAtomically(hostPath, encodeAnsiText(joinLinesCrLf(reportLines(rows, header, text))));
+    replaceHostFile(hostPath, encodeAnsiText(joinLinesCrLf(reportLines(rows, header, text))));
 }
 
 QString scanLogName(const QDateTime& time)

@@ -1,6 +1,7 @@
 #include "app/TIgnore.h"
 
 #include "app/AnsiText.h"
+#include "platform/HostFiles.h"
 #include "store/TextCodec.h"
 
 #include <QDir>
@@ -9,6 +10,12 @@
 #include <stdexcept>
 
 namespace veridon {
+namespace {
+
+// A list of millions of ignored objects stays far below this.
+constexpr qint64 kMaxFileSize = qint64(256) << 20;
+
+} // namespace
 
 TIgnore::TIgnore(const QString& dataDir, const QString& programDir)
     : m_filePath(QDir(dataDir).filePath(QString::fromLatin1(kFileName))),
@@ -27,11 +34,7 @@ void TIgnore::Load()
 {
     if (!QFile::exists(m_filePath))
         Save();
-    QFile file(m_filePath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read file " + m_filePath.toStdString() + ": " +
-                                 file.errorString().toStdString());
-    m_keys = splitLines(decodeText(file.readAll()));
+    m_keys = splitLines(decodeText(readHostFile(m_filePath, kMaxFileSize)));
     for (qsizetype i = m_keys.size() - 1; i >= 0; --i)
         if (m_keys[i].count(QLatin1Char(';')) != 1)
             m_keys.removeAt(i);
@@ -40,7 +43,7 @@ void TIgnore::Load()
 
 void TIgnore::Save() const
 {
-    writeFileAtomically(m_filePath, encodeAnsiText(joinLinesCrLf(m_keys)));
+    replaceHostFile(m_filePath, encodeAnsiText(joinLinesCrLf(m_keys)));
 }
 
 void TIgnore::Add(const QString& key)

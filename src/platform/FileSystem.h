@@ -116,7 +116,8 @@ public:
     virtual bool list(const QString& folder,
                       const std::function<bool(const FileEntry&)>& visit) const = 0;
 
-    // The whole file, at most maxBytes of it; nothing when it cannot be read.
+    // The whole file as it was when opened, at most maxBytes of it; nothing when it
+    // cannot be read or is no regular file.
     virtual std::optional<QByteArray> readFile(const QString& path,
                                                quint64 maxBytes = UINT64_MAX) const = 0;
     // Opens a plain file for sequential reading; nullptr when it cannot be opened

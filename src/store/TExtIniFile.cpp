@@ -1,17 +1,15 @@
 #include "store/TExtIniFile.h"
 
+#include "platform/HostFiles.h"
 #include "store/TextCodec.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
 
 namespace veridon {
 namespace {
 
-// Far above any language or configuration file; a larger one is not an ini file.
-constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
+// Language files and the settings are a few hundred KiB at most.
+constexpr qint64 kMaxIniFileSize = qint64(64) << 20;
 
 bool sameName(const QString& a, const QString& b)
 {
@@ -62,15 +60,13 @@ void TExtIniFile::loadFromBytes(const QByteArray& bytes)
 bool TExtIniFile::loadFromFile(const QString& hostPath)
 {
     m_sections.clear();
-    // Opening a FIFO would wait for a writer and a device never ends: regular
-    // files only, within a bound.
-    const QFileInfo info(hostPath);
-    if (!info.isFile() || info.size() > kMaxFileBytes)
-        return false;
-    QFile file(hostPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    loadFromBytes(file.read(kMaxFileBytes));
+    try {
+        loadFromBytes(readHostFile(hostPath, kMaxIniFileSize));
+    } catch (const HostFileError& e) {
+        if (e.cause() == HostFileError::Cause::Missing)
+            return false;
+        throw;
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
 #include <vector>
 
 namespace veridon {
@@ -20,8 +21,9 @@ public:
 
     void loadFromText(const QString& text);
     void loadFromBytes(const QByteArray& bytes); // byte-order mark or Windows-1252
-    // False when unreadable, not a regular file or larger than 16 MiB; the
-    // content is then empty.
+    // False, with an empty content, when the file does not exist. Throws
+    // HostFileError, naming the file, when it is no regular file, is larger than
+    // any real ini file or cannot be read.
     bool loadFromFile(const QString& hostPath);
 
     QString toText() const;     // CR LF line ends, a blank line after each section

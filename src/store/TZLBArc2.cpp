@@ -1,5 +1,7 @@
 #include "store/TZLBArc2.h"
 
+#include "platform/FileReplacement.h"
+#include "platform/HostFiles.h"
 #include "store/EZLBArchive.h"
 
 #include <QBuffer>
@@ -12,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 
 namespace veridon {
@@ -33,6 +34,19 @@ constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMaxArchiveSize = 0x7FFFFFFF;
 
 [[noreturn]] void fail(const QString& message) { throw EZLBArchive(message); }
+
+// Opens an archive file for reading: a regular file only, never waiting on a FIFO
+// or opening a device; `missingMessage` when there is no such file.
+void openArchiveFile(QFile& file, const QString& fileName, const QString& missingMessage)
+{
+    try {
+        openHostFile(file, fileName, kMaxArchiveSize);
+    } catch (const HostFileError& e) {
+        if (e.cause() == HostFileError::Cause::Missing)
+            fail(missingMessage);
+        fail(QString::fromStdString(e.what()));
+    }
+}
 
 std::uint32_t readU32(const char* p)
 {
@@ -293,11 +307,8 @@ void TZLBArc2::OpenArchive(const QString& fileName)
         return;
     m_fileName = fileName;
     try {
-        if (!QFileInfo(fileName).isFile())
-            fail(kNotFound);
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Unable to open archive %1").arg(fileName));
+        QFile file;
+        openArchiveFile(file, fileName, kNotFound);
         readArchive(file);
     } catch (...) {
         // A failed open leaves nothing that looks like an open archive.
@@ -530,9 +541,8 @@ void TZLBArc2::extractEntry(const ArchiveEntry& entry, Sink& sink, bool toMemory
 {
     checkBlock(entry);
     sink.computeCrc = VerifyFileCRC;
-    QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(kNotFound);
+    QFile file;
+    openArchiveFile(file, m_fileName, kNotFound);
     if (file.size() != m_fileSize)
         fail(kCorrupted); // changed under us since it was opened
     if (!file.seek(Base() + entry.DataOffset))
@@ -657,16 +667,19 @@ void TZLBArc2::UpdateFromStream(const QString& name, QIODevice& source, bool enc
 void TZLBArc2::rewrite(int updateIndex, const QString& name, QIODevice& source, bool encrypt)
 {
     const qint64 base = Base();
-    const QFileInfo target(m_fileName);
-    QTemporaryFile temp(target.absoluteDir().filePath(QStringLiteral("ZLBXXXXXX.tmp")));
-    if (!temp.open())
-        fail(QStringLiteral("Unable to open archive %1").arg(m_fileName));
+    const QString unableToOpen = QStringLiteral("Unable to open archive %1").arg(m_fileName);
+    std::unique_ptr<FileReplacement> replacement;
+    try {
+        replacement = std::make_unique<FileReplacement>(m_fileName, QByteArrayLiteral("ZLB"));
+    } catch (const HostFileError&) {
+        fail(unableToOpen);
+    }
+    QFile& temp = replacement->file();
 
     std::vector<ArchiveEntry> entries = m_entries;
-    QFile old(m_fileName);
+    QFile old;
     if (!m_newArchive) {
-        if (!old.open(QIODevice::ReadOnly))
-            fail(QStringLiteral("Unable to open archive %1").arg(m_fileName));
+        openArchiveFile(old, m_fileName, unableToOpen);
         if (old.size() != m_fileSize)
             fail(kCorrupted);
     }
@@ -840,21 +853,13 @@ void TZLBArc2::rewrite(int updateIndex, const QString& name, QIODevice& source, 
     if (!temp.flush())
         fail(QStringLiteral("Write error: %1").arg(temp.errorString()));
 
-    // Keep the old file's permissions; a new archive gets the usual ones.
-    const QFile::Permissions permissions =
-        m_newArchive ? (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther)
-                     : QFile::permissions(m_fileName);
-    temp.setPermissions(permissions);
-    temp.close();
-
     if (OnProgress)
         OnProgress(QStringLiteral("Moving and renaming the temporary file"), 0);
-    std::error_code error;
-    std::filesystem::rename(QFile::encodeName(temp.fileName()).toStdString(),
-                            QFile::encodeName(m_fileName).toStdString(), error);
-    if (error)
-        fail(QStringLiteral("Unable to open archive %1").arg(m_fileName));
-    temp.setAutoRemove(false);
+    try {
+        replacement->commit();
+    } catch (const HostFileError& e) {
+        fail(QString::fromStdString(e.what()));
+    }
 
     OpenArchive(QString(m_fileName));
 }

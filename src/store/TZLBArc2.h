@@ -40,7 +40,9 @@ struct ArchiveTail
 // whole file into a temporary file in the archive's own folder and renames it
 // over the old one, so a crash leaves either the old or the new archive.
 // Every size and offset read from a file is checked against the file before it
-// is used: a damaged or hostile archive raises EZLBArchive, never more.
+// is used: a damaged or hostile archive raises EZLBArchive, never more. Only a
+// regular file is read as an archive (a FIFO or device is refused, naming it), and
+// a replaced archive keeps the owner, group and mode of the file it replaces.
 class TZLBArc2
 {
 public:

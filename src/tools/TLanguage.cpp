@@ -1,7 +1,8 @@
 #include "tools/TLanguage.h"
 
+#include "platform/HostFileError.h"
+
 #include <QDir>
-#include <QFileInfo>
 
 namespace veridon {
 
@@ -30,11 +31,15 @@ QString TLanguage::currentIdentifier() const
 bool TLanguage::LoadLanguage(const QString& identifier)
 {
     const int index = int(m_identifiers.indexOf(identifier));
-    if (index < 0 || !QFileInfo(fileOf(identifier)).isFile())
+    if (index < 0)
         return false;
     TExtIniFile file;
-    if (!file.loadFromFile(fileOf(identifier)))
-        return false;
+    try {
+        if (!file.loadFromFile(fileOf(identifier)))
+            return false;
+    } catch (const HostFileError&) {
+        return false; // not a file a language can be read from: the language stays
+    }
     m_current = index;
     m_file = std::move(file);
     m_messages.clear();

@@ -1,10 +1,14 @@
 #include "app/TIgnore.h"
 
+#include "support/HostileFiles.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace veridon;
 using veridon::test::TempDir;
@@ -83,4 +87,44 @@ TEST(TIgnore, UnreadableFileReachesTheCaller)
     dir.mkdir(QStringLiteral("Ignore.ini")); // a folder where the file should be
     TIgnore ignore(dir.path());
     EXPECT_THROW(ignore.Load(), std::runtime_error);
+}
+
+TEST(TIgnore, AListThatIsNoPlainFileIsRefusedNamingIt)
+{
+    for (const test::Hostile kind : {test::Hostile::Fifo, test::Hostile::EndlessLink}) {
+        TempDir dir;
+        const QString path = dir.file(QStringLiteral("Ignore.ini"));
+        test::plant(kind, path);
+        const test::BoundedRun run = test::runBounded([&] {
+            TIgnore ignore(dir.path());
+            ignore.Load();
+            return QStringLiteral("loaded");
+        });
+        EXPECT_TRUE(run.finished) << test::nameOf(kind);
+        EXPECT_EQ(run.output,
+                  QStringLiteral("exception: Cannot read %1: not a regular file").arg(path))
+            << test::nameOf(kind);
+    }
+}
+
+TEST(TIgnore, SavingKeepsTheOwnerGroupAndModeOfTheFile)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "changing a file's owner needs root";
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("Ignore.ini"), "File;C:\\A.EXE\r\n");
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 4321, 8765), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+    TIgnore ignore(dir.path());
+    ignore.Load();
+    ignore.Add(QStringLiteral("File;C:\\B.EXE"));
+    ignore.Save();
+    struct stat st
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 8765u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(readAll(path), QByteArray("File;C:\\A.EXE\r\nFile;C:\\B.EXE\r\n"));
 }

@@ -1,6 +1,7 @@
 #include "platform/FileDigester.h"
 
 #include "platform/PeImage.h"
+#include "platform/posix/OpenRegularFile.h"
 
 #include <QFile>
 #include <cerrno>
@@ -16,36 +17,24 @@ namespace {
 
 constexpr std::size_t kChunk = 1 << 20;
 
-// An open regular file, closed on scope exit. O_NONBLOCK keeps a FIFO or a device
-// node from stalling the open; anything but a regular file is refused afterwards.
+// An open regular file, closed on scope exit; never a FIFO or device.
 class RegularFile
 {
 public:
     explicit RegularFile(const QString& hostPath)
     {
-        const QByteArray name = QFile::encodeName(hostPath);
-        m_fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat info
         {
         };
-        if (m_fd >= 0 && (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        if (m_fd >= 0)
+        int error = 0;
+        m_fd = openRegularFile(QFile::encodeName(hostPath).constData(), info, error);
+        if (m_fd.isValid())
             m_size = static_cast<std::uint64_t>(info.st_size);
     }
-    ~RegularFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_fd.isValid(); }
     std::uint64_t size() const { return m_size; }
-    int fd() const { return m_fd; }
+    int fd() const { return m_fd.get(); }
 
     // Reads up to `length` bytes at `offset`; the count read, or -1 on error.
     ssize_t readAt(std::uint8_t* out, std::size_t length, std::uint64_t offset) const
@@ -53,7 +42,7 @@ public:
         std::size_t done = 0;
         while (done < length) {
             const ssize_t got =
-                ::pread(m_fd, out + done, length - done, static_cast<off_t>(offset + done));
+                ::pread(m_fd.get(), out + done, length - done, static_cast<off_t>(offset + done));
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -66,7 +55,7 @@ public:
     }
 
 private:
-    int m_fd = -1;
+    UniqueFd m_fd;
     std::uint64_t m_size = 0;
 };
 

@@ -1,7 +1,9 @@
 #include "platform/posix/PosixFileSystem.h"
 
 #include "platform/WindowsPath.h"
+#include "platform/posix/OpenRegularFile.h"
 #include "platform/posix/RunningImages.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,30 +33,6 @@ struct DirCloser
     void operator()(DIR* dir) const { closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-// Owns a file descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 FileError errorFromErrno(int error)
 {
@@ -147,24 +125,17 @@ QByteArray joinHost(const QByteArray& base, const QByteArray& name)
     return path;
 }
 
-// Opens a plain file for reading without blocking on pipes or devices.
-int openPlainFile(const QByteArray& host, struct stat& st)
+// A regular file opened for reading; invalid for anything else (never blocking).
+UniqueFd openPlainFile(const QByteArray& host, struct stat& st)
 {
-    Fd fd(::open(host.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (fd.get() < 0)
-        return -1;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return -1;
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    return fd.release();
+    int error = 0;
+    return openRegularFile(host.constData(), st, error);
 }
 
 class PosixFileReader final : public FileReader
 {
 public:
-    PosixFileReader(int fd, quint64 size) : m_fd(fd), m_size(size) {}
+    PosixFileReader(UniqueFd fd, quint64 size) : m_fd(std::move(fd)), m_size(size) {}
     qint64 read(char* buffer, qint64 capacity) override
     {
         for (;;) {
@@ -178,7 +149,7 @@ public:
     quint64 size() const override { return m_size; }
 
 private:
-    Fd m_fd;
+    UniqueFd m_fd;
     quint64 m_size;
 };
 
@@ -418,10 +389,10 @@ std::unique_ptr<FileReader> PosixFileSystem::openRead(const QString& path) const
     if (host.isEmpty())
         return nullptr;
     struct stat st{};
-    const int fd = openPlainFile(host, st);
-    if (fd < 0)
+    UniqueFd fd = openPlainFile(host, st);
+    if (!fd.isValid())
         return nullptr;
-    return std::make_unique<PosixFileReader>(fd, quint64(st.st_size));
+    return std::make_unique<PosixFileReader>(std::move(fd), quint64(st.st_size));
 }
 
 std::optional<QByteArray> PosixFileSystem::readFile(const QString& path, quint64 maxBytes) const
@@ -429,26 +400,20 @@ std::optional<QByteArray> PosixFileSystem::readFile(const QString& path, quint64
     std::unique_ptr<FileReader> reader = openRead(path);
     if (!reader)
         return std::nullopt;
+    // The size the file had when it was opened, never more: a file that keeps
+    // growing while we read must not keep us reading.
     QByteArray bytes;
-    const quint64 expected = std::min<quint64>(reader->size(), maxBytes);
-    bytes.resize(qsizetype(std::min<quint64>(expected, quint64(INT_MAX))));
-    quint64 filled = 0;
-    for (;;) {
-        if (filled == quint64(bytes.size())) {
-            if (filled >= maxBytes)
-                break;
-            // The file grew since it was opened.
-            const quint64 more = std::min<quint64>(maxBytes - filled, 65536);
-            bytes.resize(qsizetype(filled + more));
-        }
+    bytes.resize(qsizetype(std::min<quint64>({reader->size(), maxBytes, quint64(INT_MAX)})));
+    qsizetype filled = 0;
+    while (filled < bytes.size()) {
         const qint64 got = reader->read(bytes.data() + filled, qint64(bytes.size() - filled));
         if (got < 0)
             return std::nullopt;
         if (got == 0)
             break;
-        filled += quint64(got);
+        filled += qsizetype(got);
     }
-    bytes.resize(qsizetype(filled));
+    bytes.resize(filled);
     return bytes;
 }
 
@@ -458,8 +423,8 @@ std::unique_ptr<MappedFile> PosixFileSystem::map(const QString& path) const
     if (host.isEmpty())
         return nullptr;
     struct stat st{};
-    Fd fd(openPlainFile(host, st));
-    if (fd.get() < 0)
+    const UniqueFd fd = openPlainFile(host, st);
+    if (!fd.isValid())
         return nullptr;
     if (st.st_size == 0)
         return std::make_unique<PosixMappedFile>(nullptr, 0);
@@ -475,7 +440,8 @@ FileError PosixFileSystem::writeFile(const QString& path, const QByteArray& byte
     const QByteArray host = resolve(path);
     if (host.isEmpty())
         return FileError::NotFound;
-    Fd fd(::open(host.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+    UniqueFd fd(
+        ::open(host.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
     if (fd.get() < 0)
         return errorFromErrno(errno);
     qsizetype written = 0;

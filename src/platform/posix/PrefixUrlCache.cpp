@@ -1,6 +1,7 @@
 #include "platform/posix/PrefixUrlCache.h"
 
 #include "platform/FileSystem.h"
+#include "platform/HostFiles.h"
 #include "platform/ProcessTable.h"
 #include "platform/ShellFolders.h"
 #include "platform/UrlCacheIndex.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace veridon {
 namespace {
@@ -23,14 +23,11 @@ QString indexPath(const UrlCacheContainer& container)
 
 std::optional<UrlCacheIndex> readIndex(const UrlCacheContainer& container)
 {
-    // Opening a pipe would wait for a writer, and a device never ends.
-    const QFileInfo info(indexPath(container));
-    if (!info.isFile() || info.size() > kMaxIndexSize)
+    try {
+        return UrlCacheIndex::parse(readHostFile(indexPath(container), kMaxIndexSize));
+    } catch (const HostFileError&) {
         return std::nullopt;
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return UrlCacheIndex::parse(file.readAll());
+    }
 }
 
 QString windowsChild(const QString& folder, const QString& name)
@@ -50,10 +47,13 @@ QString hostChild(const UrlCacheContainer& container, const UrlCacheIndex::Recor
 // "*"). Nothing when the file is not one.
 std::optional<QString> cookieHostPath(const QString& hostFile)
 {
-    QFile file(hostFile);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxCookieFile)
+    QByteArray text;
+    try {
+        text = readHostFile(hostFile, kMaxCookieFile);
+    } catch (const HostFileError&) {
         return std::nullopt;
-    const QList<QByteArray> lines = file.readAll().split('\n');
+    }
+    const QList<QByteArray> lines = text.split('\n');
     if (lines.size() < 9 || lines[8].trimmed() != "*")
         return std::nullopt;
     const QString hostPath = QString::fromLatin1(lines[2].trimmed());
@@ -135,10 +135,11 @@ bool PrefixUrlCache::deleteEntry(const QString& name)
             if (m_processes && m_processes->isFileOpen(index))
                 return false;
             const auto record = parsed->remove(found->url);
-            QSaveFile out(index);
-            if (!out.open(QIODevice::WriteOnly) ||
-                out.write(parsed->bytes()) != parsed->bytes().size() || !out.commit())
+            try {
+                replaceHostFile(index, parsed->bytes());
+            } catch (const HostFileError&) {
                 return false;
+            }
             if (!record->fileName.isEmpty())
                 QFile::remove(hostChild(container, *record));
             return true;

@@ -1,15 +1,14 @@
 #include "platform/posix/WineRegistry.h"
 
+#include "platform/HostFiles.h"
 #include "platform/posix/WineServerProbe.h"
-
-#include <QFile>
-#include <QSaveFile>
 
 #include <time.h>
 
 namespace veridon {
 namespace {
 
+// Real registry files stay below a few tens of MiB.
 constexpr qint64 kMaxRegistryFileSize = qint64(1) << 30;
 constexpr const char* kDefaultUserSid = "S-1-5-21-0-0-0-1000";
 
@@ -53,29 +52,23 @@ WineRegistry::WineRegistry(QString prefixDir) : m_prefixDir(std::move(prefixDir)
 
 void WineRegistry::load(Hive& hive)
 {
-    QFile file(m_prefixDir + QLatin1Char('/') + hive.fileName);
-    if (!file.exists()) {
+    try {
+        hive.file = WineRegistryFile::parse(
+            readHostFile(m_prefixDir + QLatin1Char('/') + hive.fileName, kMaxRegistryFileSize));
+    } catch (const HostFileError& e) {
+        if (e.cause() != HostFileError::Cause::Missing)
+            throw RegistryError(e.what());
         hive.file = WineRegistryFile::parse(freshFileText(hive.relativeTo));
-        return;
     }
-    if (!file.open(QIODevice::ReadOnly))
-        throw RegistryError("Cannot read the registry file " + hive.fileName.toStdString() + ": " +
-                            file.errorString().toStdString());
-    if (file.size() > kMaxRegistryFileSize)
-        throw RegistryError("The registry file " + hive.fileName.toStdString() +
-                            " is too large to be read");
-    hive.file = WineRegistryFile::parse(file.readAll());
 }
 
 void WineRegistry::save(Hive& hive)
 {
-    QSaveFile file(m_prefixDir + QLatin1Char('/') + hive.fileName);
-    const QByteArray text = hive.file.serialize();
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        const std::string reason = file.errorString().toStdString();
+    try {
+        replaceHostFile(m_prefixDir + QLatin1Char('/') + hive.fileName, hive.file.serialize());
+    } catch (const HostFileError& e) {
         load(hive); // the old file is still in place: forget the change
-        throw RegistryError("Cannot save the registry file " + hive.fileName.toStdString() + ": " +
-                            reason);
+        throw RegistryError(e.what());
     }
 }
 

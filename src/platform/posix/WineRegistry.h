@@ -14,8 +14,9 @@ namespace veridon {
 class WineRegistry final : public Registry
 {
 public:
-    // Reads the three files (a missing one counts as empty). Throws RegistryError
-    // when a file exists but cannot be read.
+    // Reads the three files (a missing one counts as empty). Throws RegistryError,
+    // naming the file, when one exists but cannot be read, is no regular file or
+    // is larger than any real registry.
     explicit WineRegistry(QString prefixDir);
 
     bool keyExists(RegRoot root, const QString& key) const override;

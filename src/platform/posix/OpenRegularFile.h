@@ -1,0 +1,22 @@
+#pragma once
+
+#include "platform/posix/UniqueFd.h"
+
+#include <sys/stat.h>
+
+namespace veridon {
+
+// `error` when the item exists but is no regular file (a folder, FIFO, socket or
+// device node).
+constexpr int kNotRegularFile = -1;
+
+// Opens a host file for reading as every reader of the environment's files must.
+// The item is looked at before it is opened, so a FIFO never blocks us and a
+// device node is never opened at all (opening some devices has effects of its
+// own); only a regular file is opened, without becoming our controlling terminal,
+// closed on exec, and `st` describes it. Symbolic links are followed.
+// On failure the result is invalid and `error` holds the errno value of the
+// failed call, or kNotRegularFile.
+UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error);
+
+} // namespace veridon
