@@ -22,6 +22,8 @@ namespace {
 const QString kNotFound = QStringLiteral("Archive file not found");
 const QString kCorrupted = QStringLiteral("The archive appears to be corrupted");
 const QString kNotOpen = QStringLiteral("No archive is currently open");
+const QString kNoTail =
+    QStringLiteral("The archive is truncated or damaged: it does not end with an archive tail");
 
 // Deflate never expands data more than about 1032 times; a content size beyond
 // that for its block cannot be true and is refused before anything is allocated.
@@ -32,6 +34,9 @@ constexpr qint64 kInflateSlack = 1024;
 constexpr std::uint32_t kMaxEntries = 1u << 20;
 constexpr qint64 kChunk = 64 * 1024;
 constexpr qint64 kMaxArchiveSize = 0x7FFFFFFF;
+// Format versions are small numbers; a tail field beyond this is no version at all
+// but the bytes of a file cut short (or not an archive).
+constexpr std::uint32_t kMaxFormatVersion = 255;
 
 [[noreturn]] void fail(const QString& message) { throw EZLBArchive(message); }
 
@@ -329,7 +334,8 @@ void TZLBArc2::readArchive(QFile& file)
     const qint64 size = file.size();
     m_fileSize = size;
     if (size < ArchiveTail::kSize)
-        fail(kCorrupted);
+        fail(QStringLiteral("The archive is truncated: %1 bytes, less than its tail alone")
+                 .arg(size));
     char raw[ArchiveTail::kSize];
     if (!file.seek(size - ArchiveTail::kSize))
         fail(kCorrupted);
@@ -354,6 +360,8 @@ void TZLBArc2::readArchive(QFile& file)
         tail.RegistrySize = readU32(raw + 12);
         tail.RegistryOffset = std::int32_t(readU32(raw + 16));
         tail.RegistryCompressed = std::uint8_t(raw[20]);
+    } else if (version == 0 || version > kMaxFormatVersion) {
+        fail(kNoTail);
     } else {
         fail(QStringLiteral("The archive was created with a different version of ZLBArchive (v%1)")
                  .arg(std::int32_t(version)));

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -303,6 +304,19 @@ TEST_F(DemoScan, MissingOrDamagedAdditionDefEndsWithItsName)
     EXPECT_EQ(corrupt.exitCode, 2);
     EXPECT_EQ(corrupt.err.count(QLatin1Char('\n')), 1) << corrupt.err.toStdString();
     EXPECT_TRUE(corrupt.err.contains(QStringLiteral("Addition.def"))) << corrupt.err.toStdString();
+    EXPECT_TRUE(corrupt.err.contains(QStringLiteral("truncated or damaged")))
+        << corrupt.err.toStdString();
+
+    QFile::remove(program + QStringLiteral("/Addition.def"));
+    ASSERT_EQ(
+        ::mkfifo(QFile::encodeName(program + QStringLiteral("/Addition.def")).constData(), 0644),
+        0);
+    const Result fifo = scan({});
+    EXPECT_EQ(fifo.exitCode, 2);
+    EXPECT_EQ(fifo.err,
+              QStringLiteral(
+                  "veridon-scan: Addition.def: Cannot read %1/Addition.def: not a regular file\n")
+                  .arg(program));
 }
 
 TEST_F(DemoScan, CustomAndOneTargetScans)

@@ -1,9 +1,12 @@
 #include "engine/DefinitionMembers.h"
+#include "support/HostileFiles.h"
 #include "support/TempDir.h"
 
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace veridon;
 
@@ -34,6 +37,43 @@ TEST(DefinitionMembers, FailureNamesTheArchive)
 
     dir.write("Addition.def", "not an archive at all, just text of some length");
     EXPECT_THROW(sets.load(definitionMemberReader(dir.path())), std::runtime_error);
+}
+
+// A broken archive is named with what is wrong with it, never with a version
+// that the bytes at its end happen to spell.
+TEST(DefinitionMembers, FailureNamesTheCause)
+{
+    const QByteArray core = test::readAll(VERIDON_TEST_PROGRAM_DIR "/Core.def");
+    ASSERT_GT(core.size(), 1000);
+    const struct
+    {
+        const char* what;
+        std::function<void(const QString&)> damage;
+        std::string message;
+    } cases[] = {
+        {"truncated", [&](const QString& path) { QFile::resize(path, core.size() * 2 / 3); },
+         "Core.def: The archive is truncated or damaged: it does not end with an archive tail"},
+        {"a FIFO", [](const QString& path) { test::plant(test::Hostile::Fifo, path); },
+         "Core.def: Cannot read %1: not a regular file"},
+        {"a link to /dev/zero",
+         [](const QString& path) { test::plant(test::Hostile::EndlessLink, path); },
+         "Core.def: Cannot read %1: not a regular file"},
+    };
+    for (const auto& c : cases) {
+        test::TempDir dir;
+        const QString path = dir.write("Core.def", core);
+        c.damage(path);
+        const test::BoundedRun run = test::runBounded([&] {
+            SignatureSets sets;
+            sets.load(definitionMemberReader(dir.path()));
+            return QStringLiteral("loaded");
+        });
+        EXPECT_TRUE(run.finished) << c.what;
+        EXPECT_EQ(run.output,
+                  QStringLiteral("exception: ") +
+                      QString::fromStdString(c.message).replace(QLatin1String("%1"), path))
+            << c.what;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "store/QuarantineStore.h"
 #include "store/TExtIniFile.h"
 #include "store/TZLBArc2.h"
+#include "support/ArchiveFixture.h"
 #include "support/FixturePrefix.h"
 #include "support/HostileFiles.h"
 #include "support/TempDir.h"
@@ -34,6 +35,13 @@ const Refusal kRefusals[] = {
     {Hostile::Folder, "not a regular file"},
     {Hostile::Oversized, "too large"}, // then its size and the bound
 };
+
+QByteArray archiveOf(const QByteArray& content)
+{
+    FixtureArchive fixture;
+    fixture.members = {{.name = "Info.db", .content = content, .method = 0}};
+    return buildArchive(fixture);
+}
 
 } // namespace
 
@@ -92,6 +100,40 @@ TEST(StoreFileSafety, ArchivesAndTheQuarantineIndexAreReadOnlyFromRegularFiles)
         for (const QString& message : messages)
             EXPECT_TRUE(message.startsWith(expected))
                 << nameOf(refusal.kind) << ": " << message.toStdString();
+    }
+}
+
+TEST(StoreFileSafety, ArchiveFailuresNameTheirCause)
+{
+    TempDir dir;
+    const QByteArray good = archiveOf(QByteArray(4000, 'x') + "[entry]\r\nPath=C:\\x\r\n");
+    const struct
+    {
+        const char* what;
+        QByteArray bytes;
+        QString message;
+    } cases[] = {
+        {"cut inside its tail", good.left(20),
+         QStringLiteral("The archive is truncated: 20 bytes, less than its tail alone")},
+        {"cut in half", good.left(good.size() / 2),
+         QStringLiteral(
+             "The archive is truncated or damaged: it does not end with an archive tail")},
+        {"cut short of its last byte", good.left(good.size() - 1),
+         QStringLiteral(
+             "The archive is truncated or damaged: it does not end with an archive tail")},
+        {"plain text", QByteArray(300, 'x'),
+         QStringLiteral(
+             "The archive is truncated or damaged: it does not end with an archive tail")},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.write("Core.def", c.bytes);
+        TZLBArc2 archive;
+        try {
+            archive.OpenArchive(path);
+            ADD_FAILURE() << c.what << " opened";
+        } catch (const EZLBArchive& e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
     }
 }
 
