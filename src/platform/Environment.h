@@ -23,8 +23,9 @@ namespace veridon {
 class Environment
 {
 public:
-    // The environment of a Wine prefix folder. Throws std::runtime_error when the
-    // folder does not exist.
+    // The environment of a Wine prefix folder. Throws std::runtime_error, naming
+    // the folder and what it lacks, when it does not exist or is no Wine prefix
+    // (no system.reg, no drive_c folder), and when a registry file is refused.
     static std::unique_ptr<Environment> open(const QString& prefixDir);
     // Only the host file system as Z:, an empty registry.
     static std::unique_ptr<Environment> openEmpty();

@@ -369,6 +369,37 @@ TEST_F(DemoScan, UnreadableFoldersAreCountedInOneWarning)
                                          "were passed over\n"));
 }
 
+TEST(ScanCommand, AFolderThatIsNoWinePrefixIsRefused)
+{
+    TempDir dir;
+    const QString empty = dir.mkdir(QStringLiteral("empty"));
+    dir.mkdir(QStringLiteral("half/drive_c"));
+    const struct
+    {
+        QString prefix;
+        QString message;
+    } cases[] = {
+        {empty, QStringLiteral("The folder %1 is not a Wine prefix: it has no Wine registry "
+                               "(system.reg) and no drive_c folder.")
+                    .arg(empty)},
+        {dir.file(QStringLiteral("half")),
+         QStringLiteral("The folder %1 is not a Wine prefix: it has no Wine registry (system.reg).")
+             .arg(dir.file(QStringLiteral("half")))},
+    };
+    for (const auto& c : cases) {
+        for (const QStringList& command : {QStringList{}, QStringList{QStringLiteral("env")}}) {
+            QProcess process;
+            process.start(QStringLiteral(VERIDON_SCAN_EXE),
+                          QStringList{QStringLiteral("--prefix"), c.prefix} + command);
+            ASSERT_TRUE(process.waitForFinished(30000));
+            EXPECT_EQ(process.exitCode(), 2) << c.prefix.toStdString();
+            EXPECT_EQ(QString::fromUtf8(process.readAllStandardError()),
+                      QStringLiteral("veridon-scan: ") + c.message + QLatin1Char('\n'));
+            EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+        }
+    }
+}
+
 TEST(ScanCommand, BadOptionsEndWithStatusTwo)
 {
     for (const QStringList& args : {QStringList{QStringLiteral("--format"), QStringLiteral("xml")},

@@ -30,6 +30,21 @@ DriveType configuredType(const Registry& registry, QChar letter)
     return DriveType::Fixed;
 }
 
+// Wine makes both when it creates a prefix; a folder without them is no prefix,
+// and a scan of it would find nothing and say the environment is clean.
+void requireWinePrefix(const QString& prefix)
+{
+    QStringList missing;
+    if (!QFileInfo::exists(prefix + QStringLiteral("/system.reg")))
+        missing.append(QStringLiteral("no Wine registry (system.reg)"));
+    if (!QFileInfo(prefix + QStringLiteral("/drive_c")).isDir())
+        missing.append(QStringLiteral("no drive_c folder"));
+    if (!missing.isEmpty())
+        throw std::runtime_error("The folder " + prefix.toStdString() +
+                                 " is not a Wine prefix: it has " +
+                                 missing.join(QStringLiteral(" and ")).toStdString() + ".");
+}
+
 } // namespace
 
 std::unique_ptr<Environment> Environment::open(const QString& prefixDir)
@@ -39,6 +54,7 @@ std::unique_ptr<Environment> Environment::open(const QString& prefixDir)
         throw std::runtime_error("The Wine prefix " + prefixDir.toStdString() +
                                  " does not exist or is not a folder.");
     const QString prefix = QDir::cleanPath(info.absoluteFilePath());
+    requireWinePrefix(prefix);
     auto registry = std::make_unique<WineRegistry>(prefix);
     QList<PosixFileSystem::Drive> drives = PosixFileSystem::drivesOfPrefix(prefix);
     for (PosixFileSystem::Drive& drive : drives)
