@@ -95,6 +95,9 @@ public:
 // are never listed. Symbolic links are listed (isLink, with ReparsePoint and the
 // attributes of their target) but callers must never descend into a linked folder;
 // delete and removeFolder remove a link itself, never what it points to.
+// A host name that no Windows path can carry (one with a backslash, or bytes that
+// are no text in the system's encoding) is listed under Wine's 8.3 alias of it
+// ("a\b.txt" is "A_B~~ORK.TXT") and found by that alias, as Wine finds it.
 // Attributes are derived: ReadOnly from the write permission bits, Hidden for
 // names starting with ".", Archive for every plain file; System never occurs.
 // The const calls may run on several threads at once (a scan lists folders and

@@ -319,6 +319,26 @@ TEST_F(DemoScan, MissingOrDamagedAdditionDefEndsWithItsName)
                   .arg(program));
 }
 
+TEST_F(DemoScan, AFileNamedWithABackslashIsScannedUnderItsWineAlias)
+{
+    // Linux allows the name, Windows paths cannot carry it: Wine reaches the file
+    // through its 8.3 alias, and so do we.
+    QFile::copy(host(QStringLiteral("Program Files/DemoTools/demohash.exe")),
+                host(QStringLiteral("Program Files/DemoTools/hide\\demohash.exe")));
+    const QString alias = QStringLiteral("10-2 File C:\\Program Files\\DemoTools\\HIDE~W4A.EXE");
+
+    const Result folder = scan({QStringLiteral("--format"), QStringLiteral("tsv"),
+                                host(QStringLiteral("Program Files/DemoTools"))});
+    EXPECT_EQ(folder.exitCode, 1) << folder.err.toStdString();
+    EXPECT_TRUE(rowsOf(folder.out).contains(alias)) << folder.out.toStdString();
+
+    const Result one =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--one"),
+              host(QStringLiteral("Program Files/DemoTools/hide\\demohash.exe"))});
+    EXPECT_EQ(one.exitCode, 1) << one.err.toStdString();
+    EXPECT_EQ(rowsOf(one.out), QStringList{alias});
+}
+
 TEST_F(DemoScan, CustomAndOneTargetScans)
 {
     // A host folder turned into its Windows form: only Unwanted Programs runs.

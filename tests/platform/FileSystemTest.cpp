@@ -1,4 +1,5 @@
 #include "platform/Environment.h"
+#include "platform/posix/WineShortNames.h"
 #include "support/FixturePrefix.h"
 
 #include <QDir>
@@ -263,4 +264,69 @@ TEST(FileSystem, DeletingARunningProgramsImageFails)
     sleeper.kill();
     sleeper.waitForFinished();
     EXPECT_EQ(env->files().deleteFile(QStringLiteral("C:\\BIN\\SLEEPER")), FileError::None);
+}
+
+// Wine's aliases, as `wine cmd /c dir /x` lists them for these names; the
+// backslash and colon that Wine leaves in an alias are "_" in ours.
+TEST(FileSystem, AliasesAreWinesShortNames)
+{
+    const std::pair<const char16_t*, const char*> cases[] = {
+        {u"e*f.txt", "E_F~~IIL.TXT"},
+        {u"g?h.txt", "G_H~~EYO.TXT"},
+        {u"i\"j.txt", "I_J~~R5Z.TXT"},
+        {u"k<l.txt", "K_L~~VHU.TXT"},
+        {u"m>n.txt", "M_N~~5PF.TXT"},
+        {u"o|p.txt", "O_P~~GYD.TXT"},
+        {u"q r.txt", "Q_R~~C0V.TXT"},
+        {u"trail ", "TRAI~5RC"},
+        {u"trail.", "TRAI~DS2"},
+        {u"\u00fcn\u00ef.txt", "_N_~~14A.TXT"},
+        {u"\ufffd\ufffdbad.txt", "__BA~GD1.TXT"},
+        {u"a\\b.txt", "A_B~~ORK.TXT"}, // Wine: A\B~~ORK.TXT
+        {u"c:d.txt", "C_D~~QK0.TXT"},  // Wine: C:D~~QK0.TXT
+    };
+    for (const auto& [name, alias] : cases)
+        EXPECT_EQ(wineShortName(QString::fromUtf16(name)), QLatin1String(alias))
+            << QString::fromUtf16(name).toStdString();
+}
+
+TEST(FileSystem, NamesNoWindowsPathCanCarryAreListedAndFoundByTheirAlias)
+{
+    FixturePrefix prefix;
+    const QString folder = prefix.addFolder(QStringLiteral("C:\\t"));
+    const std::pair<QByteArray, QString> files[] = {
+        {"a\\b.txt", QStringLiteral("A_B~~ORK.TXT")},
+        {"x\\y", QStringLiteral("X_Y~~XF3")},
+        {"\xff\xfe"
+         "bad.txt",
+         QStringLiteral("__BA~GD1.TXT")},
+        {"e*f.txt", QStringLiteral("e*f.txt")}, // a Windows path carries these as Wine lists them
+        {"c:d.txt", QStringLiteral("c:d.txt")},
+        {"plain.txt", QStringLiteral("plain.txt")},
+    };
+    std::map<QString, QByteArray> expected;
+    for (const auto& [hostName, listed] : files) {
+        // Raw bytes: a Qt file name could not hold the undecodable one.
+        const QByteArray host = QFile::encodeName(folder) + '/' + hostName;
+        const QByteArray content = "content of " + hostName;
+        const int fd = ::open(host.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0) << host.constData();
+        EXPECT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
+        ::close(fd);
+        expected[listed] = content;
+    }
+    auto env = prefix.open();
+    const FileSystem& fs = env->files();
+    std::map<QString, QByteArray> listed;
+    for (const auto& [name, entry] : listAll(fs, QStringLiteral("C:\\t")))
+        listed[name] = fs.readFile(QStringLiteral("C:\\t\\") + name).value_or("unreadable");
+    EXPECT_EQ(listed, expected);
+
+    EXPECT_EQ(fs.stat(QStringLiteral("C:\\T\\a_b~~ork.txt"))->name, QStringLiteral("A_B~~ORK.TXT"));
+    // Wine's own alias of a name a Windows path can carry finds it too, as in Wine.
+    EXPECT_EQ(fs.readFile(QStringLiteral("C:\\t\\E_F~~IIL.TXT")).value_or("none"),
+              QByteArray("content of e*f.txt"));
+    EXPECT_EQ(fs.toWindowsPath(folder + QStringLiteral("/a\\b.txt")),
+              QStringLiteral("C:\\t\\A_B~~ORK.TXT"));
+    EXPECT_FALSE(fs.exists(QStringLiteral("C:\\t\\A_B~~XXX.TXT")));
 }

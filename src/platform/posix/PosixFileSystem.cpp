@@ -4,6 +4,7 @@
 #include "platform/posix/OpenRegularFile.h"
 #include "platform/posix/RunningImages.h"
 #include "platform/posix/UniqueFd.h"
+#include "platform/posix/WineShortNames.h"
 
 #include <QDir>
 #include <QFile>
@@ -170,12 +171,46 @@ private:
     quint64 m_size;
 };
 
+// The entry of a folder that a path component names when its exact spelling is
+// not there: the first whose name matches without regard to case, else the first
+// whose Wine alias it is, as Wine looks names up. Empty when none does.
+QByteArray findInFolder(const QByteArray& folder, const QString& component)
+{
+    const bool byAlias = mayBeShortName(component);
+    QByteArray aliasMatch;
+    DirHandle dir(opendir(folder.constData()));
+    while (dir) {
+        const dirent* entry = readdir(dir.get());
+        if (!entry)
+            break;
+        const QByteArray name =
+            QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        const QString decoded = QFile::decodeName(name);
+        if (QString::compare(decoded, component, Qt::CaseInsensitive) == 0)
+            return joinHost(folder, name);
+        if (byAlias && aliasMatch.isEmpty() &&
+            QString::compare(wineShortName(decoded), component, Qt::CaseInsensitive) == 0)
+            aliasMatch = joinHost(folder, name);
+    }
+    return aliasMatch;
+}
+
 QString canonicalOrEmpty(const QString& path)
 {
     char resolved[PATH_MAX];
     if (!::realpath(QFile::encodeName(path).constData(), resolved))
         return {};
     return QFile::decodeName(resolved);
+}
+
+// The host path below a drive's folder as the rest of a Windows path, each name in
+// the form a folder listing gives it.
+QString windowsRest(QStringView hostRest)
+{
+    QStringList names;
+    for (QStringView name : hostRest.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        names.append(windowsNameOf(QFile::encodeName(name.toString())));
+    return names.join(QLatin1Char('\\'));
 }
 
 bool isUnder(const QString& path, const QString& root)
@@ -285,25 +320,13 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath) const
     }
     for (qsizetype i = next; i < count; ++i) {
         QByteArray candidate = joinHost(host, encoded[i]);
-        if (::lstat(candidate.constData(), &st) != 0) {
-            candidate.clear();
-            DirHandle dir(opendir(host.constData()));
-            while (dir) {
-                const dirent* entry = readdir(dir.get());
-                if (!entry)
-                    break;
-                if (QString::compare(QFile::decodeName(entry->d_name), path.components[i],
-                                     Qt::CaseInsensitive) == 0) {
-                    candidate = joinHost(host, QByteArray(entry->d_name));
-                    break;
-                }
-            }
-            if (candidate.isEmpty()) {
-                // Missing from here on: keep the rest as written.
-                for (qsizetype j = i; j < count; ++j)
-                    host = joinHost(host, encoded[j]);
-                return host;
-            }
+        if (::lstat(candidate.constData(), &st) != 0)
+            candidate = findInFolder(host, path.components[i]);
+        if (candidate.isEmpty()) {
+            // Missing from here on: keep the rest as written.
+            for (qsizetype j = i; j < count; ++j)
+                host = joinHost(host, encoded[j]);
+            return host;
         }
         host = std::move(candidate);
         if (i < count - 1) {
@@ -339,7 +362,7 @@ std::optional<FileEntry> PosixFileSystem::stat(const QString& path) const
                                 ? QByteArray()
                                 : host.mid(slash + 1);
     FileEntry entry;
-    entry.name = QFile::decodeName(name);
+    entry.name = windowsNameOf(name);
     describeItem(st, isLink, name.constData(), entry);
     return entry;
 }
@@ -375,7 +398,7 @@ bool PosixFileSystem::list(const QString& folder,
             continue; // dangling or looping link
         if (!isListable(st))
             continue; // devices, pipes and sockets are no files to scan
-        entry.name = QFile::decodeName(name);
+        entry.name = windowsNameOf(QByteArray::fromRawData(name, qsizetype(std::strlen(name))));
         describeItem(st, isLink, name, entry);
         if (!visit(entry))
             break;
@@ -573,19 +596,13 @@ QString PosixFileSystem::toWindowsPath(const QString& hostPath) const
                 (!best || drive.hostRoot.size() > best->hostRoot.size()))
                 best = &drive;
         }
-        if (best) {
-            QString rest = candidate.mid(best->hostRoot.size());
-            rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
-            if (rest.startsWith(QLatin1Char('\\')))
-                rest.remove(0, 1);
-            return QString(best->letter) + QLatin1String(":\\") + rest;
-        }
+        if (best)
+            return QString(best->letter) + QLatin1String(":\\") +
+                   windowsRest(QStringView(candidate).mid(best->hostRoot.size()));
     }
     if (!hostRootDrive)
         return {};
-    QString rest = absolute.mid(1);
-    rest.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    return QString(hostRootDrive->letter) + QLatin1String(":\\") + rest;
+    return QString(hostRootDrive->letter) + QLatin1String(":\\") + windowsRest(absolute);
 }
 
 QStringList PosixFileSystem::logicalDrives() const
