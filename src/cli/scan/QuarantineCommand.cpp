@@ -1,5 +1,6 @@
 #include "cli/scan/QuarantineCommand.h"
 
+#include "cli/scan/PrintLine.h"
 #include "platform/Environment.h"
 #include "store/QuarantineStore.h"
 
@@ -8,13 +9,6 @@
 
 namespace veridon::cli {
 namespace {
-
-void printLine(FILE* to, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
-    std::fputc('\n', to);
-}
 
 // The environment the quarantined files belong to: the prefix given or found;
 // without one, the host file system alone (Z:).
