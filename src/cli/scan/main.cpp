@@ -6,6 +6,7 @@
 #include "cli/scan/QuarantineCommand.h"
 #include "cli/scan/RegCommand.h"
 #include "cli/scan/ScanRun.h"
+#include "cli/scan/StateCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -33,6 +34,14 @@ const Command kCommands[] = {
                 "                            per item, 1 selects; default: TW_Config.ini of the\n"
                 "                            data folder); exit status 0, 2 on an error",
      runPrivacy},
+    {"state",
+     "state dump | get TYPE NAME | set TYPE NAME VALUE | watch TYPE NAME\n"
+     "                            the values shared with the tray program (TYPE string,\n"
+     "                            integer or boolean); get exits 1 when the value does\n"
+     "                            not exist; watch prints each new value until\n"
+     "                            interrupted, taking the change notices of that value;\n"
+     "                            --object NAME uses another block than the user's",
+     runState},
 };
 
 void printHelp()
