@@ -6,6 +6,7 @@
 #include "cli/scan/QuarantineCommand.h"
 #include "cli/scan/RegCommand.h"
 #include "cli/scan/ScanRun.h"
+#include "cli/scan/ScheduleCommand.h"
 #include "cli/scan/StateCommand.h"
 
 #include <cstdio>
@@ -42,6 +43,11 @@ const Command kCommands[] = {
      "                            interrupted, taking the change notices of that value;\n"
      "                            --object NAME uses another block than the user's",
      runState},
+    {"schedule",
+     "schedule list | set-scan DAY HH:MM | delete-scan\n"
+     "                            the weekly scan in the user's scheduler (systemd\n"
+     "                            user timers, else crontab); DAY monday ... sunday",
+     runSchedule},
 };
 
 void printHelp()

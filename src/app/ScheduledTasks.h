@@ -1,0 +1,19 @@
+#pragma once
+
+#include "platform/OwnPaths.h"
+#include "platform/TaskScheduler.h"
+
+namespace veridon {
+
+// The program's two scheduled tasks, by their job names.
+inline constexpr char kScanTaskName[] = "Teliq Veridon.job";
+inline constexpr char kUpdateTaskName[] = "Teliq Veridon Updater.job";
+
+// What the scheduled scan starts: `programPath` (the windowed program) with
+// "/Schedule", told the prefix and the folders of the program that made the
+// task, so the scan looks at the same Windows environment with the same
+// definitions and settings.
+TaskCommand scheduledScanCommand(const QString& programPath, const QString& prefixDir,
+                                 const OwnPaths& paths);
+
+} // namespace veridon
