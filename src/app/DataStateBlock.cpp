@@ -117,9 +117,7 @@ DataStateBlock::Entry DataStateBlock::read(int index) const
                  nameAt(entry + kValueNameOffset).toByteArray(),
                  {}};
     const EntryLock lock(entryAt(index));
-    const qint32 length =
-        std::clamp<qint32>(qFromLittleEndian<qint32>(entry + kLengthOffset), 0, kMaxDataBytes);
-    result.data = QByteArray(reinterpret_cast<const char*>(entry + kDataOffset), length);
+    result.data = QByteArray(reinterpret_cast<const char*>(entry + kDataOffset), kMaxDataBytes);
     return result;
 }
 

@@ -27,7 +27,9 @@ public:
     {
         QByteArray typeName;
         QByteArray valueName;
-        QByteArray data; // the stored length's bytes, at most 1,024
+        // The whole data area: readers convert by type from its start, as the
+        // other programs do, whatever the stored length says.
+        QByteArray data;
     };
 
     // `bytes` holds kSize bytes and outlives this object.
@@ -41,8 +43,8 @@ public:
     // changed, creating the entry first when missing. False when the entry is
     // missing and the block already holds 99: the write is lost.
     bool write(QByteArrayView typeName, QByteArrayView valueName, QByteArrayView data);
-    // The names and the data of an entry below count(), the data copied under
-    // its lock so that a concurrent write is never seen half done.
+    // The names and the data area of an entry below count(), the data copied
+    // under its lock so that a concurrent write is never seen half done.
     Entry read(int index) const;
     // Clears the entry's changed flag; true when it was set. Of several
     // watchers only one sees a given change.

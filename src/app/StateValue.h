@@ -28,8 +28,8 @@ StateType stateTypeOf(const StateValue& value);
 // `maxBytes`), a little-endian integer, or one byte 0/1 and three of padding.
 QByteArray encodeStateValue(const StateValue& value, int maxBytes);
 // The value of data bytes: text up to its first zero or the end of `data`
-// (an odd last byte is dropped), the integer of the first four bytes, the
-// boolean of the first byte; missing bytes count as zero.
+// (1,024 bytes without a zero are 512 characters), the integer of the first
+// four bytes, the boolean of the first byte; missing bytes count as zero.
 StateValue decodeStateValue(StateType type, QByteArrayView data);
 
 } // namespace veridon

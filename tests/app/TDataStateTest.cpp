@@ -126,30 +126,29 @@ TEST(TDataState, TextsAtTheEdgeOfTheDataArea)
     }
 }
 
-// Another program may have left anything in the block: what it wrote by the
-// layout is read; impossible counts and lengths stay inside the block.
+// Another program may have left anything in the block: values are read from
+// the data by their type, as the programs of this layout read them (the stored
+// length plays no part); impossible counts stay inside the block.
 TEST(TDataState, ReadsWhatAnotherProgramWrote)
 {
     UniqueSharedObject object;
     TDataState state(object.name());
     SharedBlockView block(object.name());
     block.putEntry(0, "string", "traytomain_inform", 28, utf16(u"scan_computer"));
-    block.putEntry(6, "string", "length_first", 8, utf16(u"cut after four"));
-    block.putEntry(1, "string", "no_zero", 6, QByteArray("h\0i\0!\0", 6));
+    block.putEntry(1, "string", "short_length", 8, utf16(u"read to the zero"));
     block.putEntry(2, "boolean", "updater_finish", 4, QByteArray("\x02\0\0\0", 4));
     block.putEntry(3, "integer", "negative_length", -5, QByteArray("\x07\0\0\0", 4));
-    block.putEntry(4, "string", "huge_length", 1 << 30, QByteArray(1024, 'a'));
+    block.putEntry(4, "string", "no_zero", 1 << 30, QByteArray(1024, 'a'));
     block.putEntry(5, "double", "unknown_type", 8, QByteArray(8, '\x11'));
-    block.setU32(0, 7);
+    block.setU32(0, 6);
 
     EXPECT_EQ(state.GetString(QStringLiteral("traytomain_inform"), {}), u"scan_computer");
-    EXPECT_EQ(state.GetString(QStringLiteral("no_zero"), {}), u"hi!");
-    EXPECT_EQ(state.GetString(QStringLiteral("length_first"), {}), u"cut ");
+    EXPECT_EQ(state.GetString(QStringLiteral("short_length"), {}), u"read to the zero");
     EXPECT_TRUE(state.GetBool(QStringLiteral("updater_finish"), false));
-    EXPECT_EQ(state.GetInteger(QStringLiteral("negative_length"), -1), 0);
-    EXPECT_EQ(state.GetString(QStringLiteral("huge_length"), {}), QString(512, QChar(0x6161)));
+    EXPECT_EQ(state.GetInteger(QStringLiteral("negative_length"), -1), 7);
+    EXPECT_EQ(state.GetString(QStringLiteral("no_zero"), {}), QString(512, QChar(0x6161)));
     const std::vector<TDataState::Entry> entries = state.entries();
-    ASSERT_EQ(entries.size(), 7u);
+    ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[5].typeName, u"double");
     EXPECT_FALSE(entries[5].value);
 
