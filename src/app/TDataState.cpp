@@ -36,6 +36,8 @@ TDataState::TDataState(const QString& objectName, Dispatcher dispatcher)
     SharedMemoryOpening opening = openSharedMemory(objectName, DataStateBlock::kSize);
     for (const SharedMemoryFailure& failure : opening.failures)
         m_failures.append(failureText(failure));
+    // A block created new is all zeros, its count 0 already; storing the count
+    // here could wipe an entry that another program made in between.
     if (opening.memory) {
         m_memory = std::move(opening.memory);
         m_block.emplace(m_memory->data());

@@ -28,8 +28,6 @@ public:
     virtual ~SharedMemory() = default;
     virtual unsigned char* data() = 0;
     virtual std::size_t size() const = 0;
-    // This call created the block: all its bytes are zero.
-    virtual bool createdNew() const = 0;
 };
 
 struct SharedMemoryOpening
@@ -39,7 +37,7 @@ struct SharedMemoryOpening
 };
 
 // CreateFileMapping, falling back to OpenFileMapping: the block `name` of `size`
-// bytes, created when missing.
+// bytes, created when missing (all its bytes zero then).
 //
 // Linux: a POSIX shared-memory object ("/" and one name without further "/"),
 // created with mode 0600. Where Windows shares a mapping with everyone through

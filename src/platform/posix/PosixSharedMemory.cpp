@@ -14,22 +14,17 @@ using Step = SharedMemoryFailure::Step;
 class PosixSharedMemory : public SharedMemory
 {
 public:
-    PosixSharedMemory(void* view, std::size_t size, bool createdNew)
-        : m_view(view), m_size(size), m_createdNew(createdNew)
-    {
-    }
+    PosixSharedMemory(void* view, std::size_t size) : m_view(view), m_size(size) {}
     ~PosixSharedMemory() override { ::munmap(m_view, m_size); }
     PosixSharedMemory(const PosixSharedMemory&) = delete;
     PosixSharedMemory& operator=(const PosixSharedMemory&) = delete;
 
     unsigned char* data() override { return static_cast<unsigned char*>(m_view); }
     std::size_t size() const override { return m_size; }
-    bool createdNew() const override { return m_createdNew; }
 
 private:
     void* m_view;
     std::size_t m_size;
-    bool m_createdNew;
 };
 
 class Descriptor
@@ -76,14 +71,14 @@ int refusal(int fd, std::size_t size)
     return 0;
 }
 
-std::unique_ptr<SharedMemory> mapView(int fd, std::size_t size, bool createdNew, int& error)
+std::unique_ptr<SharedMemory> mapView(int fd, std::size_t size, int& error)
 {
     void* view = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
         error = errno;
         return nullptr;
     }
-    return std::make_unique<PosixSharedMemory>(view, size, createdNew);
+    return std::make_unique<PosixSharedMemory>(view, size);
 }
 
 } // namespace
@@ -105,7 +100,7 @@ SharedMemoryOpening openSharedMemory(const QString& name, std::size_t size)
             // The process umask may have taken bits away; the mode is exactly 0600.
             if (::fchmod(created.get(), S_IRUSR | S_IWUSR) == 0 &&
                 ::ftruncate(created.get(), off_t(size)) == 0) {
-                opening.memory = mapView(created.get(), size, true, error);
+                opening.memory = mapView(created.get(), size, error);
                 if (opening.memory)
                     return opening;
             } else {
@@ -125,7 +120,7 @@ SharedMemoryOpening openSharedMemory(const QString& name, std::size_t size)
     }
     error = refusal(opened.get(), size);
     if (error == 0)
-        opening.memory = mapView(opened.get(), size, false, error);
+        opening.memory = mapView(opened.get(), size, error);
     if (!opening.memory)
         opening.failures.push_back({Step::Open, error});
     return opening;
