@@ -173,10 +173,14 @@ TEST(SystemdTaskScheduler, UnitsAreWrittenReloadedAndEnabled)
     EXPECT_TRUE(timer.contains(QStringLiteral("\nUnit=teliq-veridon.service\n")));
     EXPECT_TRUE(timer.contains(QStringLiteral("\nWantedBy=timers.target\n")));
 
+    // A running timer takes a new calendar when restarted.
+    tasks.NewTaskWeekly(kScan, plainCommand(), {4, 21, 0});
     tasks.EditTask(kScan, {1, 7, 45});
     tasks.DeleteTask(kScan);
     EXPECT_EQ(standIns.systemctlCalls().mid(2),
-              QStringList({"--user daemon-reload", "--user try-restart teliq-veridon.timer",
+              QStringList({"--user daemon-reload", "--user enable --now teliq-veridon.timer",
+                           "--user try-restart teliq-veridon.timer", "--user daemon-reload",
+                           "--user try-restart teliq-veridon.timer",
                            "--user disable --now teliq-veridon.timer", "--user daemon-reload"}));
     EXPECT_FALSE(standIns.isEnabled(QStringLiteral("teliq-veridon.timer")));
     EXPECT_FALSE(QFileInfo::exists(standIns.unitDir() + QStringLiteral("/teliq-veridon.timer")));

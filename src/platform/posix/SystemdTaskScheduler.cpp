@@ -136,6 +136,7 @@ void SystemdTaskScheduler::NewTaskWeekly(const QString& taskName, const TaskComm
     if (!QDir().mkpath(m_unitDir))
         throw TaskSchedulerError("Cannot create " + m_unitDir.toStdString() + ".");
 
+    const bool replacing = QFile::exists(unitPath(unit, ".timer"));
     QString service = header(taskName) + QStringLiteral("[Service]\nType=oneshot\n");
     for (const auto& [name, value] : command.environment)
         service += QStringLiteral("Environment=%1\n").arg(quoted(name + u'=' + value, false));
@@ -146,6 +147,8 @@ void SystemdTaskScheduler::NewTaskWeekly(const QString& taskName, const TaskComm
         systemctl({QStringLiteral("daemon-reload")});
         systemctl(
             {QStringLiteral("enable"), QStringLiteral("--now"), unit + QStringLiteral(".timer")});
+        if (replacing) // running already: it takes the new calendar when restarted
+            systemctl({QStringLiteral("try-restart"), unit + QStringLiteral(".timer")});
     } catch (const TaskSchedulerError&) {
         // No half-made task: one that exists but never runs would not be made again.
         QFile::remove(unitPath(unit, ".timer"));
