@@ -63,17 +63,13 @@ int runSchedule(CommandContext& context)
     if (action == u"set-scan" && words.size() == 2) {
         const WeeklyTime time = parseTime(words[0], words[1]);
         const auto scheduler = createTaskScheduler();
-        if (scheduler->IsTaskExist(scanTask)) {
-            scheduler->EditTask(scanTask, time);
-        } else {
-            const QString prefix =
-                QFileInfo(Environment::defaultPrefix(context.line.prefix)).absoluteFilePath();
-            scheduler->NewTaskWeekly(
-                scanTask,
-                scheduledScanCommand(executableDir() + QStringLiteral("/veridon"), prefix,
-                                     context.paths),
-                time);
-        }
+        // Made anew each time, so the task also takes this run's prefix and folders.
+        const QString prefix =
+            QFileInfo(Environment::defaultPrefix(context.line.prefix)).absoluteFilePath();
+        scheduler->NewTaskWeekly(scanTask,
+                                 scheduledScanCommand(executableDir() + QStringLiteral("/veridon"),
+                                                      prefix, context.paths),
+                                 time);
         printLine(stdout, scheduler->GetTaskTime(scanTask));
         return kExitClean;
     }
