@@ -53,8 +53,9 @@ QString taskUnitName(const QString& taskName);
 // in the user's own scheduler, so they run whether or not the program does.
 //
 // Linux: systemd user timers, or the user's crontab where no systemd user
-// instance runs. Changes throw TaskSchedulerError; a task is started with the
-// scheduler's environment plus the command's variables.
+// instance runs. A call that cannot read or change the scheduler throws
+// TaskSchedulerError; a task is started with the scheduler's environment plus
+// the command's variables.
 class TaskScheduler
 {
 public:
