@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 namespace veridon {
@@ -91,15 +92,23 @@ bool DataStateBlock::write(QByteArrayView typeName, QByteArrayView valueName, QB
 {
     int index = find(typeName, valueName);
     if (index < 0) {
-        const quint32 stored = wordAt(m_bytes).load(std::memory_order_acquire);
-        if (stored >= quint32(kMaxEntries))
-            return false;
-        index = int(stored);
-        unsigned char* entry = entryAt(index);
-        storeName(entry + kTypeNameOffset, typeName);
-        storeName(entry + kValueNameOffset, valueName);
-        // Published after its names, so no reader meets a half-made entry.
-        wordAt(m_bytes).store(stored + 1, std::memory_order_release);
+        // Entry creation takes no lock in the block, so programs creating names at
+        // the same moment can collide; the threads of this program at least take
+        // turns, and look again once it is theirs.
+        static std::mutex creation;
+        const std::lock_guard turn(creation);
+        index = find(typeName, valueName);
+        if (index < 0) {
+            const quint32 stored = wordAt(m_bytes).load(std::memory_order_acquire);
+            if (stored >= quint32(kMaxEntries))
+                return false;
+            index = int(stored);
+            unsigned char* entry = entryAt(index);
+            storeName(entry + kTypeNameOffset, typeName);
+            storeName(entry + kValueNameOffset, valueName);
+            // Published after its names, so no reader meets a half-made entry.
+            wordAt(m_bytes).store(stored + 1, std::memory_order_release);
+        }
     }
     unsigned char* entry = entryAt(index);
     const auto length = std::min<qsizetype>(data.size(), kMaxDataBytes);

@@ -4,6 +4,7 @@
 #include "support/UniqueSharedObject.h"
 
 #include <QSet>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <gtest/gtest.h>
@@ -175,6 +176,36 @@ TEST(TDataState, FullBlockLosesOnlyNewNames)
     EXPECT_EQ(std::count(last, last + 1548, 0), 1548);
     for (int i = 0; i < 99; ++i)
         EXPECT_EQ(state.GetInteger(QStringLiteral("value%1").arg(i), -1), i == 42 ? 4242 : i);
+}
+
+// Threads of one program creating names at once each get an entry of their own.
+TEST(TDataState, ThreadsCreatingNamesAtOnceLoseNone)
+{
+    constexpr int kThreads = 4;
+    constexpr int kNamesEach = 24;
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        UniqueSharedObject object;
+        TDataState state(object.name());
+        std::atomic<int> waiting{kThreads};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t) {
+            threads.emplace_back([&, t] {
+                for (--waiting; waiting > 0;)
+                    std::this_thread::yield();
+                for (int i = 0; i < kNamesEach; ++i)
+                    state.write(QStringLiteral("t%1_%2").arg(t).arg(i), qint32(t * 100 + i));
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        ASSERT_EQ(state.entries().size(), std::size_t(kThreads * kNamesEach));
+        for (int t = 0; t < kThreads; ++t) {
+            for (int i = 0; i < kNamesEach; ++i)
+                ASSERT_EQ(state.GetInteger(QStringLiteral("t%1_%2").arg(t).arg(i), -1),
+                          t * 100 + i);
+        }
+    }
 }
 
 TEST(TDataState, WithoutABlockEverythingIsDefault)
