@@ -11,33 +11,62 @@ namespace {
 // Language files and the settings are a few hundred KiB at most.
 constexpr qint64 kMaxIniFileSize = qint64(64) << 20;
 
-bool sameName(const QString& a, const QString& b)
+bool sameName(QStringView a, QStringView b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-QString keyOf(const QString& line)
+bool isSectionLine(QStringView trimmed)
 {
-    const qsizetype eq = line.indexOf(QLatin1Char('='));
-    return eq < 0 ? QString() : line.left(eq);
+    return trimmed.size() >= 2 && trimmed.startsWith(u'[') && trimmed.endsWith(u']');
+}
+
+// The key of an entry line; null for blank lines, comments and lines without "=".
+QStringView entryKey(QStringView line)
+{
+    const QStringView trimmed = line.trimmed();
+    if (trimmed.isEmpty() || trimmed.startsWith(u';'))
+        return {};
+    const qsizetype eq = trimmed.indexOf(u'=');
+    return eq < 0 ? QStringView() : trimmed.left(eq).trimmed();
+}
+
+bool isQuoted(QStringView text)
+{
+    return text.size() >= 2 && text.front() == text.back() &&
+           (text.front() == u'"' || text.front() == u'\'');
+}
+
+// A value as a profile line holds it, so that reading gives it back.
+QString profileValue(const QString& value)
+{
+    QString text = value;
+    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (text != text.trimmed() || isQuoted(text))
+        text = u'"' + text + u'"';
+    return text;
 }
 
 } // namespace
 
 void TExtIniFile::loadFromText(const QString& text)
 {
-    m_sections.clear();
+    clear();
     Section* current = nullptr;
-    // Any of CR, LF or CR LF ends a line.
-    const QStringList lines = QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
-                                  .replace(QLatin1Char('\r'), QLatin1Char('\n'))
-                                  .split(QLatin1Char('\n'));
-    for (const QString& raw : lines) {
+    for (const QString& raw : splitLines(text)) {
         const QString line = raw.trimmed();
+        if (m_layout == IniLayout::Profile) {
+            if (isSectionLine(line)) {
+                m_sections.push_back(Section{line.mid(1, line.size() - 2).trimmed(), raw, {}});
+                current = &m_sections.back();
+            } else {
+                (current ? current->lines : m_leading).append(raw);
+            }
+            continue;
+        }
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
             continue;
-        if (line.size() >= 2 && line.startsWith(QLatin1Char('[')) &&
-            line.endsWith(QLatin1Char(']'))) {
+        if (isSectionLine(line)) {
             current = &findOrAdd(line.mid(1, line.size() - 2).trimmed());
             continue;
         }
@@ -59,7 +88,7 @@ void TExtIniFile::loadFromBytes(const QByteArray& bytes)
 
 bool TExtIniFile::loadFromFile(const QString& hostPath)
 {
-    m_sections.clear();
+    clear();
     try {
         loadFromBytes(readHostFile(hostPath, kMaxIniFileSize));
     } catch (const HostFileError& e) {
@@ -74,6 +103,16 @@ QString TExtIniFile::toText() const
 {
     QString text;
     const QString crlf = QStringLiteral("\r\n");
+    if (m_layout == IniLayout::Profile) {
+        for (const QString& line : m_leading)
+            text += line + crlf;
+        for (const Section& section : m_sections) {
+            text += section.header + crlf;
+            for (const QString& line : section.lines)
+                text += line + crlf;
+        }
+        return text;
+    }
     for (const Section& section : m_sections) {
         text += QLatin1Char('[') + section.name + QLatin1Char(']') + crlf;
         for (const QString& line : section.lines)
@@ -92,7 +131,8 @@ QStringList TExtIniFile::sections() const
 {
     QStringList names;
     for (const Section& section : m_sections)
-        names.append(section.name);
+        if (!names.contains(section.name, Qt::CaseInsensitive))
+            names.append(section.name);
     return names;
 }
 
@@ -104,41 +144,69 @@ bool TExtIniFile::sectionExists(const QString& section) const
 QStringList TExtIniFile::readSection(const QString& section) const
 {
     QStringList keys;
-    if (const Section* s = find(section))
-        for (const QString& line : s->lines)
-            if (line.contains(QLatin1Char('=')))
-                keys.append(keyOf(line));
+    for (const Section& s : m_sections)
+        if (sameName(s.name, section))
+            for (const QString& line : s.lines)
+                if (const QStringView key = entryKey(line); !key.isNull())
+                    keys.append(key.toString());
     return keys;
 }
 
 QStringList TExtIniFile::readSectionValues(const QString& section) const
 {
-    const Section* s = find(section);
-    return s ? s->lines : QStringList();
+    QStringList values;
+    for (const Section& s : m_sections)
+        if (sameName(s.name, section))
+            for (const QString& line : s.lines) {
+                const QString trimmed = line.trimmed();
+                if (!trimmed.isEmpty() && !trimmed.startsWith(QLatin1Char(';')))
+                    values.append(trimmed);
+            }
+    return values;
 }
 
 QString TExtIniFile::readString(const QString& section, const QString& key,
                                 const QString& defaultValue) const
 {
-    const Section* s = find(section);
-    if (!s)
+    const Place place = locate(section, key);
+    if (place.line < 0)
         return defaultValue;
-    const qsizetype i = indexOfKey(s->lines, key);
-    if (i < 0)
-        return defaultValue;
-    const QString& line = s->lines[i];
-    return line.mid(line.indexOf(QLatin1Char('=')) + 1);
+    const QString& line = m_sections[size_t(place.section)].lines[place.line];
+    const QStringView value = QStringView(line).mid(line.indexOf(QLatin1Char('=')) + 1);
+    if (m_layout == IniLayout::Compact)
+        return value.toString();
+    const QStringView trimmed = value.trimmed();
+    return (isQuoted(trimmed) ? trimmed.mid(1, trimmed.size() - 2) : trimmed).toString();
 }
 
 void TExtIniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Section& s = findOrAdd(section);
-    const QString line = key + QLatin1Char('=') + value;
-    const qsizetype i = indexOfKey(s.lines, key);
-    if (i < 0)
-        s.lines.append(line);
-    else
-        s.lines[i] = line;
+    const Place place = locate(section, key);
+    if (m_layout == IniLayout::Compact) {
+        const QString line = key + QLatin1Char('=') + value;
+        if (place.line < 0)
+            findOrAdd(section).lines.append(line);
+        else
+            m_sections[size_t(place.section)].lines[place.line] = line;
+        return;
+    }
+
+    const QString text = profileValue(value);
+    if (place.line >= 0) {
+        QString& line = m_sections[size_t(place.section)].lines[place.line];
+        line = line.left(line.indexOf(QLatin1Char('='))) + QLatin1Char('=') + text;
+        return;
+    }
+    Section* s = find(section);
+    if (!s) {
+        addProfileSection(section, key + QLatin1Char('=') + text);
+        return;
+    }
+    // After the section's last line, before the blank lines that part it from the next.
+    qsizetype at = s->lines.size();
+    while (at > 0 && s->lines[at - 1].trimmed().isEmpty())
+        --at;
+    s->lines.insert(at, key + QLatin1Char('=') + text);
 }
 
 void TExtIniFile::eraseSection(const QString& section)
@@ -148,39 +216,62 @@ void TExtIniFile::eraseSection(const QString& section)
 
 void TExtIniFile::deleteKey(const QString& section, const QString& key)
 {
-    for (Section& s : m_sections)
-        if (sameName(s.name, section)) {
-            const qsizetype i = indexOfKey(s.lines, key);
-            if (i >= 0)
-                s.lines.removeAt(i);
-            return;
-        }
+    const Place place = locate(section, key);
+    if (place.line >= 0)
+        m_sections[size_t(place.section)].lines.removeAt(place.line);
 }
 
-const TExtIniFile::Section* TExtIniFile::find(const QString& name) const
+void TExtIniFile::clear()
+{
+    m_leading.clear();
+    m_sections.clear();
+}
+
+TExtIniFile::Section* TExtIniFile::find(const QString& name)
 {
     const auto it = std::find_if(m_sections.begin(), m_sections.end(),
                                  [&](const Section& s) { return sameName(s.name, name); });
     return it == m_sections.end() ? nullptr : &*it;
 }
 
+const TExtIniFile::Section* TExtIniFile::find(const QString& name) const
+{
+    return const_cast<TExtIniFile*>(this)->find(name);
+}
+
 TExtIniFile::Section& TExtIniFile::findOrAdd(const QString& name)
 {
-    for (Section& s : m_sections)
-        if (sameName(s.name, name))
-            return s;
-    m_sections.push_back(Section{name, {}});
+    if (Section* s = find(name))
+        return *s;
+    m_sections.push_back(Section{name, {}, {}});
     return m_sections.back();
 }
 
-qsizetype TExtIniFile::indexOfKey(const QStringList& lines, const QString& key)
+TExtIniFile::Place TExtIniFile::locate(const QString& section, const QString& key) const
 {
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
-        if (eq >= 0 && QStringView(lines[i]).left(eq).compare(key, Qt::CaseInsensitive) == 0)
-            return i;
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        if (!sameName(m_sections[s].name, section))
+            continue;
+        const QStringList& lines = m_sections[s].lines;
+        for (qsizetype i = 0; i < lines.size(); ++i)
+            if (sameName(entryKey(lines[i]), key))
+                return Place{qsizetype(s), i};
     }
-    return -1;
+    return {};
+}
+
+void TExtIniFile::addProfileSection(const QString& name, const QString& firstLine)
+{
+    // A blank line parts the new section from the text before it.
+    const QString* last = nullptr;
+    if (!m_sections.empty())
+        last = m_sections.back().lines.isEmpty() ? &m_sections.back().header
+                                                 : &m_sections.back().lines.back();
+    else if (!m_leading.isEmpty())
+        last = &m_leading.back();
+    if (last && !last->trimmed().isEmpty())
+        (m_sections.empty() ? m_leading : m_sections.back().lines).append(QString());
+    m_sections.push_back(Section{name, QLatin1Char('[') + name + QLatin1Char(']'), {firstLine}});
 }
 
 } // namespace veridon
