@@ -62,18 +62,35 @@ struct TScanCache::LookUpStatement
     }
 };
 
+namespace {
+
+// How long a run waits for another run's hold on the database.
+constexpr int kBusyTimeoutMs = 30000;
+
+} // namespace
+
 TScanCache::TScanCache(const QString& databaseFile, QString version, const FileSystem& files)
     : m_version(std::move(version)), m_versionText(m_version.toUtf8()), m_files(files),
       m_db(std::make_unique<TSQLiteDatabase>(databaseFile)),
       m_digester(std::make_unique<FileDigester>())
 {
+    // Another scan (a timer's, a terminal's) may hold the database for a
+    // moment: wait for it instead of failing the whole run.
+    sqlite3_busy_timeout(m_db->handle(), kBusyTimeoutMs);
     // Each batch is one commit; with a write-ahead log a commit costs no
     // flush to disk, and a crash or power loss still leaves a sound database
     // (at worst without the last batches, which the next scan hashes again).
     sqlite3_exec(m_db->handle(), "PRAGMA journal_mode=WAL;", nullptr, nullptr, nullptr);
     sqlite3_exec(m_db->handle(), "PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
-    if (!m_db->TableExists(QStringLiteral("cainfo")))
-        m_db->ExecSQL(kCreateTable);
+    if (!m_db->TableExists(QStringLiteral("cainfo"))) {
+        try {
+            m_db->ExecSQL(kCreateTable);
+        } catch (const ESQLiteException&) {
+            // A run started at the same moment may have created it first.
+            if (!m_db->TableExists(QStringLiteral("cainfo")))
+                throw;
+        }
+    }
     m_lookUp = std::make_unique<LookUpStatement>(m_db->handle());
     m_refresh = m_db->Prepare(kRefresh);
     m_forget = m_db->Prepare(kForget);
