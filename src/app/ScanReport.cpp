@@ -1,9 +1,10 @@
 #include "app/ScanReport.h"
 
-#include "tools/WindowsName.h"
-
 #include "app/AnsiText.h"
+#include "app/TSetting.h"
 #include "platform/HostFiles.h"
+#include "platform/ShellFolders.h"
+#include "tools/WindowsName.h"
 
 #include <QDir>
 #include <QLocale>
@@ -12,6 +13,13 @@
 #include <stdexcept>
 
 namespace veridon {
+
+ReportHeader reportHeader(const TSetting& settings, const ShellFolders& folders,
+                          const QDateTime& time)
+{
+    return {operatingSystemName(folders.windowsVersion()), QStringLiteral(VERIDON_VERSION),
+            settings.DefinitionVersion, time};
+}
 
 QString operatingSystemName(int platformId, int major, int minor)
 {
@@ -64,6 +72,19 @@ void writeReport(const QString& hostPath, const std::vector<ResultRow>& rows,
                  const ReportHeader& header, const TextLookup& text)
 {
     replaceHostFile(hostPath, encodeAnsiText(joinLinesCrLf(reportLines(rows, header, text))));
+}
+
+std::optional<QString> saveReport(const QString& hostPath, const std::vector<ResultRow>& rows,
+                                  const ReportHeader& header, const TextLookup& text)
+{
+    try {
+        writeReport(hostPath, rows, header, text);
+        return std::nullopt;
+    } catch (const std::exception&) {
+        return text(
+            QStringLiteral("SaveReportFail"),
+            QStringLiteral("Save Teliq Veridon Report failed! You can try again on other path."));
+    }
 }
 
 QString scanLogName(const QDateTime& time)

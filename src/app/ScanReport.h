@@ -7,9 +7,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 namespace veridon {
+
+class ShellFolders;
+class TSetting;
 
 // What the head of a report says besides the rows.
 struct ReportHeader
@@ -19,6 +23,11 @@ struct ReportHeader
     QString definitionVersion;
     QDateTime time;            // written in the regional short date, long time form
 };
+
+// The head of a report written at `time`: the scanned environment's Windows,
+// this program's version and the definition version of the settings.
+ReportHeader reportHeader(const TSetting& settings, const ShellFolders& folders,
+                          const QDateTime& time = QDateTime::currentDateTime());
 
 // The operating-system name of a GetVersionEx answer; empty off the NT platform.
 QString operatingSystemName(int platformId, int major, int minor);
@@ -35,6 +44,11 @@ QStringList reportLines(const std::vector<ResultRow>& rows, const ReportHeader& 
 // std::runtime_error when it cannot be written.
 void writeReport(const QString& hostPath, const std::vector<ResultRow>& rows,
                  const ReportHeader& header, const TextLookup& text);
+
+// Save Report's writing: the report into the file the user chose. Nothing when
+// it was written, else the message to show (the window opens the file either way).
+std::optional<QString> saveReport(const QString& hostPath, const std::vector<ResultRow>& rows,
+                                  const ReportHeader& header, const TextLookup& text);
 
 // The scan log's name for a time: "yyyy-mm-dd h-m-s.log".
 QString scanLogName(const QDateTime& time);
