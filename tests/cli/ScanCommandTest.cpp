@@ -10,11 +10,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -285,6 +284,136 @@ TEST_F(DemoScan, RemoveQuarantinesEndsTheProgramAndLeavesNothing)
     const Result again = scan({QStringLiteral("--format"), QStringLiteral("tsv")});
     EXPECT_EQ(again.exitCode, 0) << again.out.toStdString();
     EXPECT_TRUE(again.out.isEmpty());
+}
+
+// The statistics the status page shows, as config.ini keeps them.
+static QMap<QString, QString> statistics(const QString& dataDir)
+{
+    QMap<QString, QString> values;
+    bool inStatistics = false;
+    for (const QString& line :
+         readText(dataDir + QStringLiteral("/config.ini")).split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(u'['))
+            inStatistics = line == QLatin1String("[Statistics]");
+        else if (inStatistics && line.contains(u'='))
+            values.insert(line.section(u'=', 0, 0), line.section(u'=', 1));
+    }
+    return values;
+}
+
+TEST_F(DemoScan, EveryScanCountsInTheStatisticsAndAFirstRunLeavesACompleteConfig)
+{
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const Result first = scan({QStringLiteral("--format"), QStringLiteral("tsv")});
+    ASSERT_EQ(first.exitCode, 1) << first.err.toStdString();
+    const qsizetype found = first.out.count(u'\n');
+    ASSERT_GT(found, 0);
+
+    const QString config = readText(data + QStringLiteral("/config.ini"));
+    for (const char* key : {"signissafe",
+                            "showsafe",
+                            "SystemProtectOn",
+                            "FileProtectOn",
+                            "LastScan",
+                            "LastInjectsFound",
+                            "TotalScans",
+                            "TotalInjectsFound",
+                            "ObjectsQuarantined",
+                            "MinimizeToTray",
+                            "AutoRun",
+                            "ContextORVEL",
+                            "ContextPowerDelete",
+                            "showballoon",
+                            "ProtectLevel",
+                            "DOGEnable",
+                            "Transparency",
+                            "Language",
+                            "AutoScan",
+                            "AutoScanMethod",
+                            "AutoPath",
+                            "ScanAllFiles",
+                            "QuarantineRemove",
+                            "ScanPriority",
+                            "ScanMaxFilesize",
+                            "UpdateMode",
+                            "ShowBalloon",
+                            "EnableProxy",
+                            "Host",
+                            "port",
+                            "UserName",
+                            "PW"})
+        EXPECT_TRUE(config.contains(QStringLiteral("\r\n%1=").arg(QLatin1String(key)))) << key;
+
+    QMap<QString, QString> values = statistics(data);
+    EXPECT_EQ(values.value("TotalScans"), "1");
+    EXPECT_EQ(values.value("LastInjectsFound"), QString::number(found));
+    EXPECT_EQ(values.value("TotalInjectsFound"), QString::number(found));
+    const QDateTime lastScan =
+        QDateTime::fromString(values.value("LastScan"), QStringLiteral("MM/dd/yyyy HH:mm:ss"));
+    EXPECT_GE(lastScan, before) << values.value("LastScan").toStdString();
+    EXPECT_LE(lastScan, QDateTime::currentDateTime());
+
+    // A custom scan with fewer findings: the last count is its own, the total grows.
+    const Result custom = scan({QStringLiteral("--format"), QStringLiteral("tsv"),
+                                host(QStringLiteral("Program Files/DemoTools"))});
+    const qsizetype customFound = custom.out.count(u'\n');
+    values = statistics(data);
+    EXPECT_EQ(values.value("TotalScans"), "2");
+    EXPECT_EQ(values.value("LastInjectsFound"), QString::number(customFound));
+    EXPECT_EQ(values.value("TotalInjectsFound"), QString::number(found + customFound));
+
+}
+
+TEST_F(DemoScan, TwoScansAtOnceBothCount)
+{
+    QProcess a, b;
+    const QStringList arguments{QStringLiteral("--prefix"),      prefix,
+                                QStringLiteral("--program-dir"), program,
+                                QStringLiteral("--data-dir"),    data,
+                                QStringLiteral("--format"),      QStringLiteral("tsv")};
+    a.start(QStringLiteral(VERIDON_SCAN_EXE), arguments);
+    b.start(QStringLiteral(VERIDON_SCAN_EXE), arguments);
+    ASSERT_TRUE(a.waitForFinished(120000));
+    ASSERT_TRUE(b.waitForFinished(120000));
+    EXPECT_EQ(a.exitCode(), 1) << a.readAllStandardError().toStdString();
+    EXPECT_EQ(b.exitCode(), 1) << b.readAllStandardError().toStdString();
+    const qsizetype found =
+        a.readAllStandardOutput().count('\n') + b.readAllStandardOutput().count('\n');
+    const QMap<QString, QString> values = statistics(data);
+    EXPECT_EQ(values.value("TotalScans"), "2");
+    EXPECT_EQ(values.value("TotalInjectsFound"), QString::number(found));
+}
+
+TEST_F(DemoScan, ConfigIniGivesTheDefaultsAndOptionsOverrideThemForOneRun)
+{
+    QDir().mkpath(data);
+    QFile config(data + QStringLiteral("/config.ini"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write("[Scan]\r\nQuarantineRemove=0\r\nScanAllFiles=1\r\n");
+    config.close();
+
+    // Removal without a quarantine copy, as config.ini says.
+    const Result one = scan({QStringLiteral("--format"), QStringLiteral("tsv"),
+                             QStringLiteral("--remove"), QStringLiteral("--one"),
+                             QStringLiteral("C:\\Program Files\\DemoTools\\demohash.exe")});
+    EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
+    EXPECT_TRUE(one.out.contains(QStringLiteral("\tRemoved - "))) << one.out.toStdString();
+    EXPECT_EQ(QDir(program + QStringLiteral("/Quarantine Zone")).entryList(QDir::Files),
+              QStringList{QStringLiteral("info.db")});
+    EXPECT_EQ(statistics(data).value("ObjectsQuarantined"), "0");
+
+    // --quarantine overrides it for this run only; the removal counts the quarantine.
+    const Result other =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove"),
+              QStringLiteral("--quarantine"), QStringLiteral("--one"),
+              QStringLiteral("C:\\Program Files\\DemoTools\\demobytes.exe")});
+    EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
+    EXPECT_TRUE(other.out.contains(QStringLiteral("\tQuarantined - "))) << other.out.toStdString();
+    EXPECT_EQ(QDir(program + QStringLiteral("/Quarantine Zone")).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(statistics(data).value("ObjectsQuarantined"), "1");
+    const QString after = readText(data + QStringLiteral("/config.ini"));
+    EXPECT_TRUE(after.contains(QStringLiteral("\r\nQuarantineRemove=0\r\n")));
+    EXPECT_TRUE(after.contains(QStringLiteral("\r\nScanAllFiles=1\r\n")));
 }
 
 TEST_F(DemoScan, MissingOrDamagedAdditionDefEndsWithItsName)

@@ -2,7 +2,9 @@
 
 #include "app/ScanReport.h"
 #include "app/ScanServices.h"
+#include "app/ScanStatistics.h"
 #include "app/TIgnore.h"
+#include "app/TSetting.h"
 #include "cli/scan/CliScanHost.h"
 #include "platform/Environment.h"
 #include "remedy/ThreatRemover.h"
@@ -52,6 +54,25 @@ QString countText(const TLanguage& language, qsizetype count, const char* singul
     return format.replace(QLatin1String("%d"), QString::number(count));
 }
 
+// An on/off option pair: nothing when neither is given.
+std::optional<bool> takeSwitch(CommandLine& line, const QString& on, const QString& off)
+{
+    const bool yes = line.takeFlag(on);
+    const bool no = line.takeFlag(off);
+    if (yes && no)
+        throw std::runtime_error(on.toStdString() + " and " + off.toStdString() +
+                                 " exclude each other");
+    return yes || no ? std::optional<bool>(yes) : std::nullopt;
+}
+
+// The statistics are the status page's; a run that cannot save them says so.
+void warnUnsaved(bool saved, const TSetting& settings)
+{
+    if (!saved)
+        std::fprintf(stderr, "veridon-scan: cannot save %s\n",
+                     QDir::toNativeSeparators(settings.configPath()).toLocal8Bit().constData());
+}
+
 } // namespace
 
 ScanRequest parseScanRequest(CommandLine& line)
@@ -65,12 +86,13 @@ ScanRequest parseScanRequest(CommandLine& line)
             throw std::runtime_error("--areas takes a text of 0 and 1, like 11111111111");
         request.areasOverride = *areas;
     }
-    request.allFiles = line.takeFlag(QStringLiteral("--all-files"));
+    request.allFiles =
+        takeSwitch(line, QStringLiteral("--all-files"), QStringLiteral("--no-all-files"));
     if (const auto size = line.takeValue(QStringLiteral("--max-size"))) {
         bool ok = false;
         request.maxSizeMb = size->toInt(&ok);
         // The thread keeps the size in bytes in a 32-bit number.
-        if (!ok || request.maxSizeMb < 0 || request.maxSizeMb > 2047)
+        if (!ok || *request.maxSizeMb < 0 || *request.maxSizeMb > 2047)
             throw std::runtime_error("--max-size takes megabytes from 0 to 2047");
     }
     if (const auto format = line.takeValue(QStringLiteral("--format"))) {
@@ -80,7 +102,8 @@ ScanRequest parseScanRequest(CommandLine& line)
         request.format = *parsed;
     }
     request.remove = line.takeFlag(QStringLiteral("--remove"));
-    request.quarantine = !line.takeFlag(QStringLiteral("--no-quarantine"));
+    request.quarantine =
+        takeSwitch(line, QStringLiteral("--quarantine"), QStringLiteral("--no-quarantine"));
     request.ignoreList = !line.takeFlag(QStringLiteral("--no-ignore"));
     for (const QString& word : std::as_const(line.words))
         if (word.startsWith(QLatin1String("--")))
@@ -161,8 +184,15 @@ int runScan(CommandContext& context)
         Environment::open(Environment::defaultPrefix(context.line.prefix));
     const ScanPlan plan = planScan(request, environment->files());
 
-    TLanguage language(QString::fromLatin1(TLanguage::kPrefix),
-                       QDir(paths.programDir).filePath(QStringLiteral("Language")));
+    // The window's settings: they give the defaults of this run, take its
+    // statistics, and a first run leaves a complete config.ini.
+    TSetting settings(paths, *environment);
+    settings.Load();
+    warnUnsaved(settings.update([](TSetting& s) { s.normalise(); }), settings);
+    const TLanguage& language = settings.language();
+    const bool allFiles = request.allFiles.value_or(settings.ScanAllFiles);
+    const int maxSizeMb = request.maxSizeMb.value_or(settings.ScanMaxFilesize);
+    const bool quarantine = request.quarantine.value_or(settings.QuarantineRemove);
     ScanServices services = makeScanServices(*environment, paths);
 
     CliScanHost host(isatty(fileno(stderr)) ? stderr : nullptr);
@@ -170,20 +200,21 @@ int runScan(CommandContext& context)
     parameters.areasText = plan.areasText;
     parameters.runMode = plan.runMode;
     parameters.options.targets = plan.targetsText;
-    parameters.options.scanAllFiles = request.allFiles;
-    parameters.options.maxFileSize = std::int64_t(request.maxSizeMb) << 20;
+    parameters.options.scanAllFiles = allFiles;
+    parameters.options.maxFileSize = std::int64_t(maxSizeMb) << 20;
     parameters.localisation = threadTexts(language);
 
     TSdScanThread scan(host, *environment, parameters, services.areas,
                        services.readMember, services.whiteList,
                        services.openCache);
+    warnUnsaved(recordScanStart(settings), settings);
     scan.run();
+    warnUnsaved(recordScanEnd(settings, scan.session().objectsInfected()), settings);
     if (!scan.failure().isEmpty()) {
         host.endProgress();
         std::fprintf(stderr, "veridon-scan: %s\n", scan.failure().toLocal8Bit().constData());
         return kExitError;
     }
-    const QString definitionVersion = scan.session().signatures().coreVersion();
     if (const std::int64_t unreadable = scan.session().unreadableItems()) {
         host.endProgress();
         std::fprintf(stderr,
@@ -212,7 +243,7 @@ int runScan(CommandContext& context)
     QString logPath;
     if (request.remove && !host.results().rows().empty()) {
         ThreatRemover::Parameters removal;
-        if (request.quarantine)
+        if (quarantine)
             removal.quarantineFolder =
                 paths.programDir + QStringLiteral("/Quarantine Zone/");
         removal.removedImageIndex = 0;
@@ -234,12 +265,10 @@ int runScan(CommandContext& context)
                                     nullptr, nullptr);
         removalThread.run();
         remaining = remover.remainingRows();
+        warnUnsaved(recordRemovalEnd(settings), settings);
 
-        const ReportHeader header{
-            operatingSystemName(environment->shellFolders().windowsVersion()),
-            QStringLiteral(VERIDON_VERSION), definitionVersion,
-            QDateTime::currentDateTime()};
-        logPath = writeScanLog(paths.programDir, host.results().rows(), header,
+        logPath = writeScanLog(paths.programDir, host.results().rows(),
+                               reportHeader(settings, environment->shellFolders()),
                                [&language](const QString& key, const QString& text) {
                                    return language.GetText(key, text);
                                });

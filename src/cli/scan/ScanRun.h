@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace veridon {
 class FileSystem;
@@ -26,11 +27,12 @@ struct ScanRequest
     Kind kind = Kind::Smart;
     QString areasOverride;  // --areas BITS
     QStringList targets;    // custom targets, or the one target (as given)
-    bool allFiles = false;
-    int maxSizeMb = 10;
+    // Given for this run; config.ini decides what is not given.
+    std::optional<bool> allFiles;
+    std::optional<int> maxSizeMb;
     OutputFormat format = OutputFormat::Text;
     bool remove = false;
-    bool quarantine = true;
+    std::optional<bool> quarantine;
     bool ignoreList = true;
 };
 
