@@ -27,4 +27,24 @@ qsizetype NthFromEnd(const QString& text, QChar character, int n)
     return 0;
 }
 
+QString FormatText(const QString& format, const QStringList& arguments)
+{
+    QString text;
+    qsizetype next = 0;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format[i];
+        const QChar kind = i + 1 < format.size() ? format[i + 1] : QChar();
+        if (c == u'%' && kind == u'%') {
+            text += u'%';
+            ++i;
+        } else if (c == u'%' && (kind == u's' || kind == u'd') && next < arguments.size()) {
+            text += arguments[next++];
+            ++i;
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
 } // namespace veridon
