@@ -362,6 +362,12 @@ TEST_F(DemoScan, EveryScanCountsInTheStatisticsAndAFirstRunLeavesACompleteConfig
     EXPECT_EQ(values.value("LastInjectsFound"), QString::number(customFound));
     EXPECT_EQ(values.value("TotalInjectsFound"), QString::number(found + customFound));
 
+    // The status page shows them.
+    const Result status =
+        scan({QStringLiteral("status"), QStringLiteral("--format"), QStringLiteral("json")});
+    const QJsonObject o = QJsonDocument::fromJson(status.out.toUtf8()).object();
+    EXPECT_EQ(o[QStringLiteral("lastDetections")].toString(), QString::number(customFound));
+    EXPECT_EQ(o[QStringLiteral("lastScan")].toString(), values.value("LastScan"));
 }
 
 TEST_F(DemoScan, TwoScansAtOnceBothCount)

@@ -8,6 +8,7 @@
 #include "cli/scan/ScanRun.h"
 #include "cli/scan/ScheduleCommand.h"
 #include "cli/scan/StateCommand.h"
+#include "cli/scan/StatusCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -48,6 +49,9 @@ const Command kCommands[] = {
      "                            the weekly scan in the user's scheduler (systemd\n"
      "                            user timers, else crontab); DAY monday ... sunday",
      runSchedule},
+    {"status", "status [--check] [--format text|json]\n"
+               "                            the security status; --check adds the security analysis",
+     runStatus},
 };
 
 void printHelp()
