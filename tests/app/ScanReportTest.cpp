@@ -1,10 +1,12 @@
 #include "app/ScanReport.h"
 
+#include "app/TSetting.h"
+#include "platform/Environment.h"
+#include "support/FixturePrefix.h"
 #include "support/TempDir.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;
@@ -108,4 +110,43 @@ TEST(ScanReport, ScanLogIsWrittenIntoLogScanWithCrLfLines)
     writeScanLog(program, {}, header(), defaultText);
     EXPECT_EQ(readAll(path).count("\r\n"), 8);
     EXPECT_EQ(QDir(program + QStringLiteral("/log/Scan")).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ScanReport, SaveReportGivesTheMessageToShowWhenTheFileCannotBeWritten)
+{
+    TempDir dir;
+    const std::vector<ResultRow> rows{row("Trojan.A", "File", "C:\\a.exe", "9-3")};
+    const QString chosen = dir.file(QStringLiteral("Teliq Veridon Report.log"));
+    EXPECT_EQ(saveReport(chosen, rows, header(), defaultText), std::nullopt);
+    EXPECT_EQ(readAll(chosen).count("\r\n"), 9);
+
+    const TextLookup french = [](const QString& key, const QString& def) {
+        return key == QLatin1String("SaveReportFail") ? QStringLiteral("Echec") : def;
+    };
+    for (const QString& bad : {dir.file(QStringLiteral("missing/folder/report.log")), dir.path()}) {
+        EXPECT_EQ(
+            saveReport(bad, rows, header(), defaultText),
+            QStringLiteral("Save Teliq Veridon Report failed! You can try again on other path."))
+            << bad.toStdString();
+        EXPECT_EQ(saveReport(bad, rows, header(), french), QStringLiteral("Echec"));
+    }
+}
+
+TEST(ScanReport, HeaderNamesTheScannedWindowsAndTheSettingsDefinitions)
+{
+    test::FixturePrefix prefix;
+    prefix.addRegistryText(
+        QStringLiteral("[HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion]\n"
+                       "\"CurrentVersion\"=\"5.1\"\n"));
+    const auto environment = prefix.open();
+    TempDir dir;
+    OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.file(QStringLiteral("data"))};
+    TSetting settings(paths, *environment);
+    settings.DefinitionVersion = QStringLiteral("3.2.1");
+    const QDateTime when(QDate(2026, 1, 2), QTime(3, 4, 5));
+    const ReportHeader head = reportHeader(settings, environment->shellFolders(), when);
+    EXPECT_EQ(head.osName, QStringLiteral("Windows XP"));
+    EXPECT_EQ(head.fileVersion, QStringLiteral(VERIDON_VERSION));
+    EXPECT_EQ(head.definitionVersion, QStringLiteral("3.2.1"));
+    EXPECT_EQ(head.time, when);
 }
