@@ -10,8 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <limits>
-#include <stdexcept>
+#include <algorithm>
+#include <exception>
 #include <variant>
 
 namespace veridon {
@@ -247,7 +247,13 @@ void TSetting::selectLanguage()
 {
     const QString english = QStringLiteral("English");
     const QStringList& known = m_language.identifiers();
-    if (!known.contains(Language, Qt::CaseInsensitive) && known.contains(english))
+    // A name in other letter case is the language of that name, spelled as its file is.
+    const auto it = std::find_if(known.begin(), known.end(), [&](const QString& identifier) {
+        return identifier.compare(Language, Qt::CaseInsensitive) == 0;
+    });
+    if (it != known.end())
+        Language = *it;
+    else if (known.contains(english))
         Language = english;
     m_language.LoadLanguage(Language);
 }

@@ -414,6 +414,35 @@ TEST_F(Settings, ScansOfSeveralProcessesAtOnceAllCount)
     EXPECT_EQ(r.TotalInjectsFound, 2 * kProcesses * kScansEach);
 }
 
+TEST_F(Settings, LanguageIsOneOfTheLanguageFolder)
+{
+    struct Case
+    {
+        const char* stored;
+        bool withEnglish;
+        const char* selected;
+        const char* loaded; // the language whose texts answer
+    };
+    const Case cases[] = {
+        {"Deutsch", true, "Deutsch", "Deutsch"},
+        {"deutsch", true, "Deutsch", "Deutsch"},
+        {"Klingon", true, "English", "English"},
+        {"Klingon", false, "Klingon", "Deutsch"}, // the only one there stays loaded
+    };
+    for (const Case& c : cases) {
+        QDir(paths.programDir + QStringLiteral("/Language")).removeRecursively();
+        dir.write(QStringLiteral("program/Language/Deutsch.lng"),
+                  "[ORVEL_M]\r\nDayAgo=vor %d Tag\r\n");
+        if (c.withEnglish)
+            dir.write(QStringLiteral("program/Language/English.lng"), "[ORVEL_M]\r\n");
+        writeConfig(QByteArray("[setting]\r\nLanguage=") + c.stored + "\r\n");
+        TSetting s = settings();
+        s.Load();
+        EXPECT_EQ(s.Language, QString::fromLatin1(c.selected)) << c.stored;
+        EXPECT_EQ(s.language().currentIdentifier(), QString::fromLatin1(c.loaded)) << c.stored;
+    }
+}
+
 TEST(SettingTimes, DateTimeTextIsFixedWhateverTheLocale)
 {
     const QDateTime time(QDate(2009, 8, 5), QTime(9, 5, 3));
