@@ -30,8 +30,10 @@ public:
     TSetting(const OwnPaths& paths, Environment& environment);
 
     // Computes the definition values and the quarantine count, then reads the
-    // file in its fixed order, and selects the language. A value that cannot be
-    // converted ends the reading: it and every later field keep their values. A
+    // file in its fixed order, and selects the language. A missing key gives
+    // its default (a missing or empty time the never-scanned mark); a number
+    // that is no number gives its default too; a time that does not convert
+    // ends the reading: it and every later field keep their values. A
     // config.ini that is not a regular file, or too large, is not read at all.
     void Load();
     // Writes every stored key (all but LastUpdate) into the file, keeping its
