@@ -145,7 +145,7 @@ std::unique_ptr<Autostart> createAutostart()
 {
     const char* configHome = std::getenv("XDG_CONFIG_HOME");
     QString base = configHome && *configHome ? QFile::decodeName(configHome) : QString();
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // XDG base-directory rules ignore a relative XDG_CONFIG_HOME.
     if (!QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.config");
     return std::make_unique<XdgAutostart>(base + QStringLiteral("/autostart"));
