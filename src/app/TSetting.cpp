@@ -3,7 +3,7 @@
 #include "app/AnsiText.h"
 #include "engine/DefinitionMembers.h"
 #include "platform/FileLock.h"
-#include "platform/RegularFile.h"
+#include "platform/HostFiles.h"
 #include "store/QuarantineStore.h"
 #include "store/TExtIniFile.h"
 
@@ -150,11 +150,15 @@ void makeWritable(const QString& path)
 std::optional<TExtIniFile> currentFile(const QString& path)
 {
     makeWritable(path);
-    const RegularFileRead read = readRegularFile(path, kMaxConfigSize);
-    if (read.outcome == RegularFileRead::Outcome::Refused)
-        return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = readHostFile(path, kMaxConfigSize);
+    } catch (const HostFileError& e) {
+        if (e.cause() != HostFileError::Cause::Missing)
+            return std::nullopt;
+    }
     TExtIniFile ini(IniLayout::Profile);
-    ini.loadFromBytes(read.bytes);
+    ini.loadFromBytes(bytes);
     return ini;
 }
 
@@ -317,7 +321,7 @@ bool TSetting::saveUnlocked() const
             file->writeString(QString::fromLatin1(field.section), QString::fromLatin1(field.key),
                               storedText(*this, field.member));
     try {
-        writeFileAtomically(m_configPath, encodeAnsiText(file->toText()));
+        replaceHostFile(m_configPath, encodeAnsiText(file->toText()));
         return true;
     } catch (const std::exception&) {
         return false;

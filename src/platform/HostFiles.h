@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 class QFile;
 
 namespace veridon {
@@ -19,6 +21,9 @@ namespace veridon {
 
 // The whole content of the file.
 QByteArray readHostFile(const QString& hostPath, qint64 maxBytes);
+
+// The whole content, or nothing when the file cannot be read for any reason.
+std::optional<QByteArray> readHostFileIfAny(const QString& hostPath, qint64 maxBytes);
 
 // Opens the file read-only into `file`, for readers that seek and read in place.
 // `file` has no file name afterwards; it owns the descriptor.

@@ -37,6 +37,10 @@ TEST(HostFiles, ReadsARegularFileWholeAndRefusesEverythingElseNamingIt)
     TempDir dir;
     const QString plain = dir.write("plain.txt", "some text");
     EXPECT_EQ(readHostFile(plain, 9), QByteArray("some text"));
+    // Kernel files claim no size; they are read to their end within the bound.
+    EXPECT_TRUE(readHostFile(QStringLiteral("/proc/self/stat"), 4096).contains(") "));
+    EXPECT_EQ(readHostFile(QStringLiteral("/proc/self/stat"), 3).size(), 3);
+    EXPECT_EQ(readHostFileIfAny(dir.file("missing.txt"), 100), std::nullopt);
     try {
         readHostFile(dir.file("missing.txt"), 100);
         FAIL() << "a missing file must be reported";

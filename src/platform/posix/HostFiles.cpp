@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <unistd.h>
 
@@ -42,9 +43,18 @@ QByteArray readHostFile(const QString& hostPath, qint64 maxBytes)
     {
     };
     const UniqueFd fd = openForReading(hostPath, maxBytes, st);
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    // Kernel files (/proc) report no size: they are read to their end, still
+    // within the bound.
+    const bool sizeless = st.st_size == 0;
+    QByteArray bytes(qsizetype(sizeless ? std::min<qint64>(maxBytes, 4096) : st.st_size),
+                     Qt::Uninitialized);
     qsizetype filled = 0;
-    while (filled < bytes.size()) {
+    for (;;) {
+        if (filled == bytes.size()) {
+            if (!sizeless || filled >= maxBytes)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(maxBytes, qint64(filled) * 2)));
+        }
         const ssize_t got = ::read(fd.get(), bytes.data() + filled, size_t(bytes.size() - filled));
         if (got < 0 && errno == EINTR)
             continue;
@@ -58,6 +68,15 @@ QByteArray readHostFile(const QString& hostPath, qint64 maxBytes)
     }
     bytes.truncate(filled);
     return bytes;
+}
+
+std::optional<QByteArray> readHostFileIfAny(const QString& hostPath, qint64 maxBytes)
+{
+    try {
+        return readHostFile(hostPath, maxBytes);
+    } catch (const HostFileError&) {
+        return std::nullopt;
+    }
 }
 
 void openHostFile(QFile& file, const QString& hostPath, qint64 maxBytes)

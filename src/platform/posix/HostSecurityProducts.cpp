@@ -1,6 +1,6 @@
 #include "platform/posix/HostSecurityProducts.h"
 
-#include "platform/RegularFile.h"
+#include "platform/HostFiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -81,10 +81,9 @@ QStringList HostSecurityProducts::runningNames() const
         entry.toUInt(&numeric);
         if (!numeric)
             continue;
-        const RegularFileRead stat =
-            readRegularFile(m_procRoot + u'/' + entry + QStringLiteral("/stat"), 4096);
-        if (stat.ok())
-            names.append(commandName(stat.bytes));
+        if (const auto stat =
+                readHostFileIfAny(m_procRoot + u'/' + entry + QStringLiteral("/stat"), 4096))
+            names.append(commandName(*stat));
     }
     return names;
 }
@@ -111,11 +110,11 @@ WmiInstance HostSecurityProducts::clamav(const QStringList& running) const
 
 bool HostSecurityProducts::ufwEnabled() const
 {
-    const RegularFileRead conf = readRegularFile(path(QStringLiteral("etc/ufw/ufw.conf")), 65536);
-    if (!conf.ok())
+    const auto conf = readHostFileIfAny(path(QStringLiteral("etc/ufw/ufw.conf")), 65536);
+    if (!conf)
         return false;
     // Shell variable assignments: ENABLED=yes, possibly quoted.
-    for (const QByteArray& raw : conf.bytes.split('\n')) {
+    for (const QByteArray& raw : conf->split('\n')) {
         const QByteArray line = raw.trimmed();
         if (!line.startsWith("ENABLED="))
             continue;

@@ -1,10 +1,9 @@
 #include "platform/posix/XdgAutostart.h"
 
-#include "platform/RegularFile.h"
+#include "platform/HostFiles.h"
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -106,10 +105,15 @@ QString XdgAutostart::programOfExec(const QString& exec)
 
 std::optional<QString> XdgAutostart::program(const QString& name) const
 {
-    const RegularFileRead entry = readRegularFile(entryPath(name), kMaxEntrySize);
-    if (entry.outcome == RegularFileRead::Outcome::Missing)
-        return std::nullopt;
-    const std::optional<QString> exec = execOf(QString::fromUtf8(entry.bytes));
+    QByteArray entry;
+    try {
+        entry = readHostFile(entryPath(name), kMaxEntrySize);
+    } catch (const HostFileError& e) {
+        // Something unreadable there is an entry all the same, starting nothing of ours.
+        if (e.cause() == HostFileError::Cause::Missing)
+            return std::nullopt;
+    }
+    const std::optional<QString> exec = execOf(QString::fromUtf8(entry));
     return exec ? programOfExec(*exec) : QString();
 }
 
@@ -130,10 +134,7 @@ void XdgAutostart::setProgram(const QString& name, const QString& programPath)
                                 .toUtf8();
     const QString path = entryPath(name);
     QDir().mkpath(m_folder);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
-        throw std::runtime_error("Cannot write " + path.toStdString() + ": " +
-                                 file.errorString().toStdString());
+    replaceHostFile(path, text);
 }
 
 bool XdgAutostart::remove(const QString& name)
