@@ -1,12 +1,12 @@
 #include "app/ScanWorkflow.h"
 
 #include "app/ScanReport.h"
+#include "app/ScanStatistics.h"
 #include "app/TIgnore.h"
+#include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "remedy/ThreatRemover.h"
 #include "tools/TLanguage.h"
-
-#include <QDateTime>
 
 namespace veridon {
 namespace {
@@ -38,10 +38,9 @@ QString countCaption(const TextLookup& text, qsizetype count, const char* singul
 
 } // namespace
 
-ScanWorkflow::ScanWorkflow(Environment& environment, const OwnPaths& paths,
-                           const TLanguage& language)
-    : m_environment(environment), m_paths(paths), m_language(language),
-      m_services(makeScanServices(environment, paths))
+ScanWorkflow::ScanWorkflow(Environment& environment, const OwnPaths& paths, TSetting& settings)
+    : m_environment(environment), m_paths(paths), m_settings(settings),
+      m_language(settings.language()), m_services(makeScanServices(environment, paths))
 {
 }
 
@@ -76,14 +75,16 @@ ScanOutcome ScanWorkflow::scan(const ScanPlan& plan, ScanOptions options, ScanOb
     parameters.localisation = threadTexts(m_language);
     TSdScanThread thread(observer, m_environment, parameters, m_services.areas,
                          m_services.readMember, m_services.whiteList, m_services.openCache);
-    runThread(thread, [&thread] { thread.run(); });
-
     ScanOutcome outcome;
+    outcome.statisticsSaved = recordScanStart(m_settings);
+    runThread(thread, [&thread] { thread.run(); });
+    // The detections before the ignore list takes any: what the scan found.
+    outcome.statisticsSaved &= recordScanEnd(m_settings, thread.session().objectsInfected());
+
     outcome.failure = thread.failure();
     outcome.detections = thread.session().objectsInfected();
     outcome.unreadable = thread.session().unreadableItems();
     outcome.definitionVersion = thread.session().signatures().coreVersion();
-    m_definitionVersion = outcome.definitionVersion;
     if (ignore && outcome.failure.isEmpty())
         outcome.ignored = dropIgnoredRows(observer.results().rows(), *ignore);
     return outcome;
@@ -124,10 +125,9 @@ RemovalOutcome ScanWorkflow::remove(const QString& quarantineFolder, ScanObserve
         row.checked = row.imageIndex == kRemovedImage;
         outcome.removed += row.checked ? 1 : 0;
     }
-    const ReportHeader header{operatingSystemName(m_environment.shellFolders().windowsVersion()),
-                              QStringLiteral(VERIDON_VERSION), m_definitionVersion,
-                              QDateTime::currentDateTime()};
-    outcome.logPath = writeScanLog(m_paths.programDir, rows, header, text());
+    outcome.statisticsSaved = recordRemovalEnd(m_settings);
+    outcome.logPath = writeScanLog(m_paths.programDir, rows,
+                                   reportHeader(m_settings, m_environment.shellFolders()), text());
     return outcome;
 }
 

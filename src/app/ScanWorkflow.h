@@ -19,6 +19,7 @@ namespace veridon {
 class Environment;
 class TIgnore;
 class TLanguage;
+class TSetting;
 
 // What a scan or removal run tells its front end as it goes: the scan
 // thread's calls (area, object, progress, detections) and the removal's
@@ -39,6 +40,7 @@ struct ScanOutcome
     qsizetype ignored = 0;       // rows the ignore list took out at the end
     std::int64_t unreadable = 0; // files and folders passed over unread
     QString definitionVersion;
+    bool statisticsSaved = true; // false when config.ini could not take them
 };
 
 // How a removal ended.
@@ -47,17 +49,19 @@ struct RemovalOutcome
     std::vector<std::size_t> remaining; // checked rows whose object is still there
     qsizetype removed = 0;              // rows now marked removed
     QString logPath;                    // the scan log written for the run
+    bool statisticsSaved = true;
 };
 
 // The one scan workflow of the window and the command line: a scan planned
-// by kind, run to its end, the ignore list applied to its rows; the removal
-// of the checked rows and its scan log. Each run blocks its caller (the
-// window calls from a thread of its own); stop, pause and resume may come
-// from any thread.
+// by kind, run to its end, the ignore list applied to its rows, the
+// statistics of its start and end; the removal of the checked rows, its
+// statistics and its scan log. Each run blocks its caller (the window calls
+// from a thread of its own); stop, pause and resume may come from any thread.
 class ScanWorkflow
 {
 public:
-    ScanWorkflow(Environment& environment, const OwnPaths& paths, const TLanguage& language);
+    // The settings give the language and take the statistics.
+    ScanWorkflow(Environment& environment, const OwnPaths& paths, TSetting& settings);
 
     // Runs a scan of `plan`; `ignore`, when given, takes its rows out at the end.
     ScanOutcome scan(const ScanPlan& plan, ScanOptions options, ScanObserver& observer,
@@ -78,12 +82,12 @@ private:
 
     Environment& m_environment;
     OwnPaths m_paths;
+    TSetting& m_settings;
     const TLanguage& m_language;
     ScanServices m_services;
     std::mutex m_mutex; // guards m_running and its pause state
     TSdScanThread* m_running = nullptr;
     bool m_paused = false;
-    QString m_definitionVersion;
 };
 
 // Takes out the rows whose key (type ";" object) the ignore list holds;

@@ -3,10 +3,10 @@
 #include "app/ScanWorkflow.h"
 
 #include "app/TIgnore.h"
+#include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "support/DemoPrefixBuilder.h"
 #include "support/TempDir.h"
-#include "tools/TLanguage.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +61,9 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
         ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
                                 paths.programDir + QLatin1String(archive)));
     const auto environment = Environment::open(prefix);
-    TLanguage language(QString::fromLatin1(TLanguage::kPrefix), paths.programDir);
-    ScanWorkflow workflow(*environment, paths, language);
+    TSetting settings(paths, *environment);
+    settings.Load();
+    ScanWorkflow workflow(*environment, paths, settings);
 
     const QString ignored = QStringLiteral("C:\\Program Files\\DemoTools\\demohash.exe");
     TIgnore ignore(paths.dataDir);
@@ -80,6 +81,11 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
         EXPECT_NE(row.record.objectText, ignored);
     EXPECT_TRUE(QFileInfo::exists(demo.hostPath(ignored)));
     EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kScanEnded, 0}));
+    // The statistics count what the scan found, ignored detections included.
+    TSetting saved(paths, *environment);
+    saved.Load();
+    EXPECT_EQ(saved.TotalScans, 1);
+    EXPECT_EQ(saved.LastInjectsFound, scan.detections);
 
     // The first row stays unticked: removal leaves it alone.
     observer.model.rows().front().checked = false;

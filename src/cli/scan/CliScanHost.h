@@ -1,12 +1,9 @@
 #pragma once
 
+#include "app/ScanWorkflow.h"
 #include "cli/scan/ProgressLine.h"
-#include "engine/ResultsModel.h"
-#include "engine/ScanHost.h"
-#include "remedy/RemovalHost.h"
 
 #include <QString>
-
 #include <cstdio>
 
 namespace veridon::cli {
@@ -14,13 +11,13 @@ namespace veridon::cli {
 // The window of the command line: rows go into a results model, and on a
 // terminal a live progress line on standard error shows the area, the counters
 // and the object being checked. Off a terminal nothing of it is written.
-class CliScanHost : public ScanHost, public RemovalHost
+class CliScanHost : public ScanObserver
 {
 public:
     // `progressStream` is null when no progress line is wanted.
     explicit CliScanHost(std::FILE* progressStream);
 
-    ResultsModel& results() { return m_results; }
+    ResultsModel& results() override { return m_results; }
 
     // Ends the progress line (clears it), so later output starts on a clean line.
     void endProgress();

@@ -1,20 +1,15 @@
 #include "cli/scan/ScanRun.h"
 
-#include "app/ScanReport.h"
-#include "app/ScanServices.h"
-#include "app/ScanStatistics.h"
+#include "app/ScanWorkflow.h"
+#include "app/TDataState.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
 #include "cli/scan/CliScanHost.h"
 #include "platform/Environment.h"
-#include "remedy/ThreatRemover.h"
-#include "tools/TLanguage.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
-
 #include <cstdio>
 #include <stdexcept>
 #include <unistd.h>
@@ -26,32 +21,6 @@ bool isWindowsPath(const QString& path)
 {
     static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:([\\\\/]|$)"));
     return drive.match(path).hasMatch();
-}
-
-// The texts of the scan thread's table that a run looks up.
-QHash<QString, QString> threadTexts(const TLanguage& language)
-{
-    static const char* const kKeys[] = {
-        "ScanningFor",   "RunningProcesses", "CriticalAreas",   "FileSystem",
-        "BrowserObjects", "SystemHijacks",   "TrackingCookies", "WindowsRegistry",
-        "RecentActive",  "UnwantedPrograms",
-    };
-    QHash<QString, QString> texts;
-    for (const char* key : kKeys) {
-        const QString text = language.GetText(QString::fromLatin1(key), QString());
-        if (!text.isEmpty())
-            texts.insert(QString::fromLatin1(key).toLower(), text);
-    }
-    return texts;
-}
-
-QString countText(const TLanguage& language, qsizetype count, const char* singularKey,
-                  const char* singular, const char* pluralKey, const char* plural)
-{
-    const bool many = count > 1;
-    QString format = language.GetText(QString::fromLatin1(many ? pluralKey : singularKey),
-                                      QString::fromLatin1(many ? plural : singular));
-    return format.replace(QLatin1String("%d"), QString::number(count));
 }
 
 // An on/off option pair: nothing when neither is given.
@@ -142,35 +111,25 @@ QString windowsTarget(const FileSystem& files, const QString& target)
 
 ScanPlan planScan(const ScanRequest& request, const FileSystem& files)
 {
-    ScanPlan plan;
+    QString targets;
+    ScanKind kind = ScanKind::Smart;
     switch (request.kind) {
     case ScanRequest::Kind::Smart:
-        plan.areasText = kAllAreas;
         break;
     case ScanRequest::Kind::Full:
-        plan.areasText = kAllAreas;
-        for (const QString& root : files.logicalDrives()) {
-            const QChar letter = root.isEmpty() ? QChar() : root[0].toUpper();
-            const DriveType type = files.driveType(root);
-            if (letter == QLatin1Char('A') || letter == QLatin1Char('B'))
-                continue;
-            if (type != DriveType::Removable && type != DriveType::Fixed)
-                continue;
-            if (files.volumeFileSystem(root).isEmpty())
-                continue;
-            plan.targetsText += root + QLatin1Char(';');
-        }
+        kind = ScanKind::Full;
         break;
     case ScanRequest::Kind::Custom:
-        plan.areasText = kCustomAreas;
+        kind = ScanKind::Custom;
         for (const QString& target : request.targets)
-            plan.targetsText += windowsTarget(files, target) + QLatin1Char(';');
+            targets += windowsTarget(files, target) + QLatin1Char(';');
         break;
     case ScanRequest::Kind::One:
-        plan.runMode = RunMode::OneTarget;
-        plan.targetsText = windowsTarget(files, request.targets.value(0));
+        kind = ScanKind::Separate;
+        targets = windowsTarget(files, request.targets.value(0));
         break;
     }
+    ScanPlan plan = veridon::planScan(kind, files, targets);
     if (!request.areasOverride.isNull())
         plan.areasText = request.areasOverride;
     return plan;
@@ -189,112 +148,58 @@ int runScan(CommandContext& context)
     TSetting settings(paths, *environment);
     settings.Load();
     warnUnsaved(settings.update([](TSetting& s) { s.normalise(); }), settings);
-    const TLanguage& language = settings.language();
-    const bool allFiles = request.allFiles.value_or(settings.ScanAllFiles);
-    const int maxSizeMb = request.maxSizeMb.value_or(settings.ScanMaxFilesize);
+    ScanOptions options;
+    options.scanAllFiles = request.allFiles.value_or(settings.ScanAllFiles);
+    options.maxFileSize = std::int64_t(request.maxSizeMb.value_or(settings.ScanMaxFilesize)) << 20;
     const bool quarantine = request.quarantine.value_or(settings.QuarantineRemove);
-    ScanServices services = makeScanServices(*environment, paths);
 
+    std::optional<TIgnore> ignore;
+    if (request.ignoreList) {
+        ignore.emplace(paths.dataDir, paths.programDir);
+        ignore->Load();
+    }
+    ScanWorkflow workflow(*environment, paths, settings);
     CliScanHost host(isatty(fileno(stderr)) ? stderr : nullptr);
-    TSdScanThread::Parameters parameters;
-    parameters.areasText = plan.areasText;
-    parameters.runMode = plan.runMode;
-    parameters.options.targets = plan.targetsText;
-    parameters.options.scanAllFiles = allFiles;
-    parameters.options.maxFileSize = std::int64_t(maxSizeMb) << 20;
-    parameters.localisation = threadTexts(language);
-
-    TSdScanThread scan(host, *environment, parameters, services.areas,
-                       services.readMember, services.whiteList,
-                       services.openCache);
-    warnUnsaved(recordScanStart(settings), settings);
-    scan.run();
-    warnUnsaved(recordScanEnd(settings, scan.session().objectsInfected()), settings);
-    if (!scan.failure().isEmpty()) {
+    const ScanOutcome scan = workflow.scan(plan, options, host, ignore ? &*ignore : nullptr);
+    warnUnsaved(scan.statisticsSaved, settings);
+    if (!scan.failure.isEmpty()) {
         host.endProgress();
-        std::fprintf(stderr, "veridon-scan: %s\n", scan.failure().toLocal8Bit().constData());
+        std::fprintf(stderr, "veridon-scan: %s\n", scan.failure.toLocal8Bit().constData());
         return kExitError;
     }
-    if (const std::int64_t unreadable = scan.session().unreadableItems()) {
+    if (scan.unreadable > 0) {
         host.endProgress();
         std::fprintf(stderr,
                      "veridon-scan: warning: %lld unreadable files or folders were passed over\n",
-                     static_cast<long long>(unreadable));
+                     static_cast<long long>(scan.unreadable));
     }
-
-    // Ignored detections leave the list at the end of the scan, as in the window.
-    qsizetype ignored = 0;
-    if (request.ignoreList) {
-        TIgnore ignore(paths.dataDir, paths.programDir);
-        ignore.Load();
-        auto& rows = host.results().rows();
-        for (auto it = rows.size(); it-- > 0;) {
-            const TDetectionRecord& record = rows[it].record;
-            if (ignore.Contains(TIgnore::keyOf(record.typeText, record.objectText))) {
-                rows.erase(rows.begin() + std::ptrdiff_t(it));
-                ++ignored;
-            }
-        }
-    }
-
-    std::vector<std::size_t> remaining;
-    for (std::size_t i = 0; i < host.results().rows().size(); ++i)
-        remaining.push_back(i);
-    QString logPath;
-    if (request.remove && !host.results().rows().empty()) {
-        ThreatRemover::Parameters removal;
-        if (quarantine)
-            removal.quarantineFolder =
-                paths.programDir + QStringLiteral("/Quarantine Zone/");
-        removal.removedImageIndex = 0;
-        removal.statusText = language.GetText(QStringLiteral("Removing"),
-                                              QStringLiteral("Removing"));
-        removal.text = [&language](const QString& key, const QString& text) {
-            return language.GetText(key, text);
-        };
-        RemovalServices removalServices = services.removal;
-        removalServices.progressPause = nullptr; // nothing to watch on a command line
-        ThreatRemover remover(*environment, removalServices, host, removal);
-        const std::vector<ResultRow> snapshot = host.results().rows();
-
-        TSdScanThread::Parameters removalRun;
-        removalRun.runMode = RunMode::Removal;
-        ScanAreas removalAreas;
-        removalAreas.removal = [&remover, &snapshot] { remover.run(snapshot); };
-        TSdScanThread removalThread(host, *environment, removalRun, removalAreas, nullptr,
-                                    nullptr, nullptr);
-        removalThread.run();
-        remaining = remover.remainingRows();
-        warnUnsaved(recordRemovalEnd(settings), settings);
-
-        logPath = writeScanLog(paths.programDir, host.results().rows(),
-                               reportHeader(settings, environment->shellFolders()),
-                               [&language](const QString& key, const QString& text) {
-                                   return language.GetText(key, text);
-                               });
-    }
-    host.endProgress();
 
     const auto& rows = host.results().rows();
+    std::optional<RemovalOutcome> removal;
+    if (request.remove && !rows.empty()) {
+        removal = workflow.remove(quarantineFolder(quarantine, paths.programDir), host);
+        warnUnsaved(removal->statisticsSaved, settings);
+    }
+    host.endProgress();
+    // The status page of a running window shows the new statistics.
+    TDataState(TDataState::defaultObjectName())
+        .SetString(QStringLiteral("maintotray_inform"), QStringLiteral("setting_changed"));
+
     QString summary;
     if (request.format == OutputFormat::Text) {
-        summary = countText(language, qsizetype(rows.size()), "ThreatDetected",
-                            "%d threat detected", "ThreatsDetected", "%d threats detected");
-        if (ignored > 0)
-            summary += QStringLiteral(", ") +
-                       countText(language, ignored, "ThreatIgnored", "%d threat ignored",
-                                 "ThreatsIgnored", "%d threats ignored");
-        if (request.remove && !rows.empty())
-            summary += QStringLiteral(", ") +
-                       countText(language, qsizetype(rows.size() - remaining.size()),
-                                 "ThreatRemoved", "%d threat removed", "ThreatsRemoved",
-                                 "%d threats removed") +
-                       QStringLiteral("\nScan log: ") + QDir::toNativeSeparators(logPath);
+        const TextLookup text = workflow.text();
+        summary = detectedCaption(text, qsizetype(rows.size()));
+        if (scan.ignored > 0)
+            summary += QStringLiteral(", ") + ignoredCaption(text, scan.ignored);
+        if (removal)
+            summary += QStringLiteral(", ") + removedCaption(text, removal->removed) +
+                       QStringLiteral("\nScan log: ") + QDir::toNativeSeparators(removal->logPath);
     }
     const QByteArray out = formatRows(rows, request.format, request.remove, summary);
     std::fwrite(out.constData(), 1, std::size_t(out.size()), stdout);
     std::fflush(stdout);
-    return remaining.empty() ? kExitClean : kExitFound;
+    const bool remains = removal ? !removal->remaining.empty() : !rows.empty();
+    return remains ? kExitFound : kExitClean;
 }
 
 } // namespace veridon::cli

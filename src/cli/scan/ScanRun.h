@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/ScanPlan.h"
 #include "cli/scan/Command.h"
 #include "cli/scan/ScanOutput.h"
-#include "engine/TSdScanThread.h"
 
 #include <QString>
 #include <QStringList>
@@ -44,19 +44,9 @@ ScanRequest parseScanRequest(CommandLine& line);
 // the environment's drives. Throws when no drive covers a host path.
 QString windowsTarget(const FileSystem& files, const QString& target);
 
-// Areas text, targets text and run mode of a request.
-struct ScanPlan
-{
-    QString areasText;
-    QString targetsText;
-    RunMode runMode = RunMode::Scan;
-};
+// Areas text, targets text and run mode of a request: the window's plan of
+// the same kind, with the targets turned into Windows paths.
 ScanPlan planScan(const ScanRequest& request, const FileSystem& files);
-
-// The smart and full scans' areas: every area.
-inline const QString kAllAreas = QStringLiteral("11111111111");
-// A custom scan's areas: Unwanted Programs over the targets.
-inline const QString kCustomAreas = QStringLiteral("00000000111");
 
 int runScan(CommandContext& context);
 

@@ -7,6 +7,7 @@
 #include "platform/Environment.h"
 #include "platform/SecurityCenter.h"
 #include "platform/SecurityHoles.h"
+#include "tools/PrivacyAnalysis.h"
 
 #include <QDir>
 #include <QJsonDocument>
@@ -99,8 +100,10 @@ int runStatus(CommandContext& context)
     const SecurityStatus status = computeStatus(settings, *center, environment->registry());
     std::optional<CheckFindings> findings;
     if (check)
-        findings = TCheckThread(settings.LastScan, context.paths.programDir, {},
-                                std::chrono::milliseconds(0))
+        findings = TCheckThread(
+                       settings.LastScan, context.paths.programDir,
+                       [&] { return privacyProblemCount(*environment, context.paths.dataDir); },
+                       std::chrono::milliseconds(0))
                        .run();
 
     const QByteArray out =
