@@ -1,7 +1,6 @@
 #include "app/ScanWorkflow.h"
 
 #include "app/ScanReport.h"
-#include "app/ScanStatistics.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
 #include "platform/Environment.h"
@@ -38,7 +37,8 @@ QString countCaption(const TextLookup& text, qsizetype count, const char* singul
 
 } // namespace
 
-ScanWorkflow::ScanWorkflow(Environment& environment, const OwnPaths& paths, TSetting& settings)
+ScanWorkflow::ScanWorkflow(Environment& environment, const OwnPaths& paths,
+                           const TSetting& settings)
     : m_environment(environment), m_paths(paths), m_settings(settings),
       m_language(settings.language()), m_services(makeScanServices(environment, paths))
 {
@@ -75,12 +75,9 @@ ScanOutcome ScanWorkflow::scan(const ScanPlan& plan, ScanOptions options, ScanOb
     parameters.localisation = threadTexts(m_language);
     TSdScanThread thread(observer, m_environment, parameters, m_services.areas,
                          m_services.readMember, m_services.whiteList, m_services.openCache);
-    ScanOutcome outcome;
-    outcome.statisticsSaved = recordScanStart(m_settings);
     runThread(thread, [&thread] { thread.run(); });
-    // The detections before the ignore list takes any: what the scan found.
-    outcome.statisticsSaved &= recordScanEnd(m_settings, thread.session().objectsInfected());
 
+    ScanOutcome outcome;
     outcome.failure = thread.failure();
     outcome.detections = thread.session().objectsInfected();
     outcome.unreadable = thread.session().unreadableItems();
@@ -125,7 +122,6 @@ RemovalOutcome ScanWorkflow::remove(const QString& quarantineFolder, ScanObserve
         row.checked = row.imageIndex == kRemovedImage;
         outcome.removed += row.checked ? 1 : 0;
     }
-    outcome.statisticsSaved = recordRemovalEnd(m_settings);
     outcome.logPath = writeScanLog(m_paths.programDir, rows,
                                    reportHeader(m_settings, m_environment.shellFolders()), text());
     return outcome;

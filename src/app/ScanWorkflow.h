@@ -40,7 +40,6 @@ struct ScanOutcome
     qsizetype ignored = 0;       // rows the ignore list took out at the end
     std::int64_t unreadable = 0; // files and folders passed over unread
     QString definitionVersion;
-    bool statisticsSaved = true; // false when config.ini could not take them
 };
 
 // How a removal ended.
@@ -49,19 +48,20 @@ struct RemovalOutcome
     std::vector<std::size_t> remaining; // checked rows whose object is still there
     qsizetype removed = 0;              // rows now marked removed
     QString logPath;                    // the scan log written for the run
-    bool statisticsSaved = true;
 };
 
 // The one scan workflow of the window and the command line: a scan planned
-// by kind, run to its end, the ignore list applied to its rows, the
-// statistics of its start and end; the removal of the checked rows, its
-// statistics and its scan log. Each run blocks its caller (the window calls
-// from a thread of its own); stop, pause and resume may come from any thread.
+// by kind, run to its end, the ignore list applied to its rows; the removal
+// of the checked rows and its scan log. Each run blocks its caller (the window
+// calls from a thread of its own); stop, pause and resume may come from any
+// thread. The statistics (ScanStatistics.h) are the front end's to record, on
+// the thread that owns its settings: a run only reads the settings (language,
+// the report's head).
 class ScanWorkflow
 {
 public:
     // The settings give the language and take the statistics.
-    ScanWorkflow(Environment& environment, const OwnPaths& paths, TSetting& settings);
+    ScanWorkflow(Environment& environment, const OwnPaths& paths, const TSetting& settings);
 
     // Runs a scan of `plan`; `ignore`, when given, takes its rows out at the end.
     ScanOutcome scan(const ScanPlan& plan, ScanOptions options, ScanObserver& observer,
@@ -82,7 +82,7 @@ private:
 
     Environment& m_environment;
     OwnPaths m_paths;
-    TSetting& m_settings;
+    const TSetting& m_settings;
     const TLanguage& m_language;
     ScanServices m_services;
     std::mutex m_mutex; // guards m_running and its pause state

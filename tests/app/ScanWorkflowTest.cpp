@@ -81,11 +81,6 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
         EXPECT_NE(row.record.objectText, ignored);
     EXPECT_TRUE(QFileInfo::exists(demo.hostPath(ignored)));
     EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kScanEnded, 0}));
-    // The statistics count what the scan found, ignored detections included.
-    TSetting saved(paths, *environment);
-    saved.Load();
-    EXPECT_EQ(saved.TotalScans, 1);
-    EXPECT_EQ(saved.LastInjectsFound, scan.detections);
 
     // The first row stays unticked: removal leaves it alone.
     observer.model.rows().front().checked = false;

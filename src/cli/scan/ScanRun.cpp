@@ -1,5 +1,6 @@
 #include "cli/scan/ScanRun.h"
 
+#include "app/ScanStatistics.h"
 #include "app/ScanWorkflow.h"
 #include "app/TDataState.h"
 #include "app/TIgnore.h"
@@ -160,8 +161,9 @@ int runScan(CommandContext& context)
     }
     ScanWorkflow workflow(*environment, paths, settings);
     CliScanHost host(isatty(fileno(stderr)) ? stderr : nullptr);
+    warnUnsaved(recordScanStart(settings), settings);
     const ScanOutcome scan = workflow.scan(plan, options, host, ignore ? &*ignore : nullptr);
-    warnUnsaved(scan.statisticsSaved, settings);
+    warnUnsaved(recordScanEnd(settings, scan.detections), settings);
     if (!scan.failure.isEmpty()) {
         host.endProgress();
         std::fprintf(stderr, "veridon-scan: %s\n", scan.failure.toLocal8Bit().constData());
@@ -178,7 +180,7 @@ int runScan(CommandContext& context)
     std::optional<RemovalOutcome> removal;
     if (request.remove && !rows.empty()) {
         removal = workflow.remove(quarantineFolder(quarantine, paths.programDir), host);
-        warnUnsaved(removal->statisticsSaved, settings);
+        warnUnsaved(recordRemovalEnd(settings), settings);
     }
     host.endProgress();
     // The status page of a running window shows the new statistics.
