@@ -1,3 +1,4 @@
+#include "platform/HostFileError.h"
 #include "store/TExtIniFile.h"
 #include "support/TempDir.h"
 
@@ -75,7 +76,7 @@ TEST(TExtIniFile, BadInputLoadsWhatItCan)
     EXPECT_TRUE(ini.sections().isEmpty());
     // A device in place of the file would never end.
     ini.loadFromText("[s]\nk=v");
-    EXPECT_FALSE(ini.loadFromFile("/dev/zero"));
+    EXPECT_THROW(ini.loadFromFile("/dev/zero"), HostFileError);
     EXPECT_TRUE(ini.sections().isEmpty());
 }
 
