@@ -56,7 +56,14 @@ template <typename Body> void ScanWorkflow::runThread(TSdScanThread& thread, Bod
     {
         std::lock_guard lock(m_mutex);
         m_running = &thread;
-        m_paused = false;
+        if (!m_expecting)
+            m_paused = false;
+        if (m_paused)
+            thread.pause();
+        if (m_stopPending)
+            thread.requestStop();
+        m_expecting = false;
+        m_stopPending = false;
     }
     body();
     std::lock_guard lock(m_mutex);
@@ -127,11 +134,24 @@ RemovalOutcome ScanWorkflow::remove(const QString& quarantineFolder, ScanObserve
     return outcome;
 }
 
+void ScanWorkflow::expectRun()
+{
+    std::lock_guard lock(m_mutex);
+    m_expecting = true;
+    m_paused = false;
+    m_stopPending = false;
+}
+
 void ScanWorkflow::requestStop()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_running)
+    if (!m_running) {
+        if (m_expecting) {
+            m_stopPending = true;
+            m_paused = false;
+        }
         return;
+    }
     // A paused run must move on to see the stop.
     if (m_paused)
         m_running->resume();
@@ -142,7 +162,11 @@ void ScanWorkflow::requestStop()
 void ScanWorkflow::pause()
 {
     std::lock_guard lock(m_mutex);
-    if (m_running && !m_paused) {
+    if (!m_running) {
+        m_paused = m_expecting && !m_stopPending;
+        return;
+    }
+    if (!m_paused) {
         m_running->pause();
         m_paused = true;
     }
@@ -151,10 +175,9 @@ void ScanWorkflow::pause()
 void ScanWorkflow::resume()
 {
     std::lock_guard lock(m_mutex);
-    if (m_running && m_paused) {
+    if (m_running && m_paused)
         m_running->resume();
-        m_paused = false;
-    }
+    m_paused = false;
 }
 
 qsizetype dropIgnoredRows(std::vector<ResultRow>& rows, const TIgnore& ignore)

@@ -70,6 +70,9 @@ public:
     // into `quarantineFolder` unless it is empty) and writes the scan log.
     RemovalOutcome remove(const QString& quarantineFolder, ScanObserver& observer);
 
+    // Called before a run is started on another thread: a stop or pause asked
+    // for before that run has begun is kept for it rather than lost.
+    void expectRun();
     void requestStop();
     void pause();
     void resume();
@@ -88,6 +91,9 @@ private:
     std::mutex m_mutex; // guards m_running and its pause state
     TSdScanThread* m_running = nullptr;
     bool m_paused = false;
+    bool m_expecting = false;   // a run is about to begin
+    bool m_stopPending = false; // asked for before it began
+
 };
 
 // Takes out the rows whose key (type ";" object) the ignore list holds;

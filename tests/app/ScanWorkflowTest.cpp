@@ -106,5 +106,35 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
     EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kRemovalEnded, 0}));
 }
 
+TEST(ScanWorkflow, AStopAskedForBeforeTheRunBeginsStopsIt)
+{
+    test::TempDir dir;
+    const QString prefix = dir.file(QStringLiteral("prefix"));
+    test::DemoPrefixBuilder(prefix).build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
+    const OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.mkdir(QStringLiteral("data"))};
+    for (const char* archive : {"/Core.def", "/Addition.def"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
+                                paths.programDir + QLatin1String(archive)));
+    const auto environment = Environment::open(prefix);
+    TLanguage language(QString::fromLatin1(TLanguage::kPrefix), paths.programDir);
+    ScanWorkflow workflow(*environment, paths, language);
+    const ScanPlan plan = planScan(ScanKind::Custom, environment->files(),
+                                   QStringLiteral("C:\\Program Files\\DemoTools\\;"));
+
+    // A front end starts the run on a thread of its own; the user's Stop and
+    // Pause may come before that thread has begun.
+    workflow.expectRun();
+    workflow.pause();
+    workflow.requestStop();
+    Observer observer;
+    const ScanOutcome stopped = workflow.scan(plan, {}, observer, nullptr);
+    EXPECT_EQ(stopped.detections, 0);
+    EXPECT_TRUE(observer.model.rows().empty());
+
+    // Requests end with their run: the next one goes all the way.
+    const ScanOutcome full = workflow.scan(plan, {}, observer, nullptr);
+    EXPECT_GT(full.detections, 1);
+}
+
 } // namespace
 } // namespace veridon
