@@ -100,7 +100,11 @@ TISMainForm::TISMainForm(QWidget* parent)
     showPage(kStatusPage);
 }
 
-TISMainForm::~TISMainForm() = default;
+TISMainForm::~TISMainForm()
+{
+    // The pages go while the rows their list shows still exist.
+    qDeleteAll(findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+}
 
 void TISMainForm::setLanguage(const TLanguage* language)
 {
@@ -238,6 +242,12 @@ void TISMainForm::finishResults()
     m_scan->showSubPage(ScanPage::kMethod);
     result->setRemoving(false);
     result->setSaveReportEnabled(false);
+}
+
+void TISMainForm::showStatusQuietly()
+{
+    m_scan->showSubPage(ScanPage::kMethod);
+    showPage(kStatusPage);
 }
 
 void TISMainForm::bringToFront()

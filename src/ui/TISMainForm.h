@@ -55,6 +55,8 @@ public:
     bool navigateTo(int page);
     int currentPage() const;
     void bringToFront();
+    // The Status page and the scan page's Method sub-page, without asking.
+    void showStatusQuietly();
     // The Finish button of the results page.
     void finishResults();
     // The close image's action: hide to the tray, or end the program.
