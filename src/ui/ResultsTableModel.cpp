@@ -1,5 +1,6 @@
 #include "ui/ResultsTableModel.h"
 
+#include "app/ScanWorkflow.h"
 #include "ui/Colors.h"
 #include "ui/Icons.h"
 
@@ -180,6 +181,46 @@ bool ResultsTableModel::addDetection(const TDetectionRecord& record)
     // becomes mixed and keeps its image, so the header needs no walk.
     Q_EMIT checksChanged();
     return true;
+}
+
+void ResultsTableModel::appendRows(std::vector<ResultRow> rows)
+{
+    if (rows.empty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    auto& own = m_results.rows();
+    own.insert(own.end(), std::make_move_iterator(rows.begin()),
+               std::make_move_iterator(rows.end()));
+    endInsertRows();
+    // New rows come checked; the header image follows the whole list.
+    checksDidChange();
+}
+
+void ResultsTableModel::applyRowStates(const std::vector<RowState>& states)
+{
+    auto& rows = m_results.rows();
+    int first = rowCount();
+    int last = -1;
+    for (const RowState& state : states) {
+        if (state.row >= rows.size())
+            continue;
+        rows[state.row].caption = state.caption;
+        rows[state.row].imageIndex = state.imageIndex;
+        first = std::min(first, int(state.row));
+        last = std::max(last, int(state.row));
+    }
+    if (last >= first)
+        Q_EMIT dataChanged(index(first, 0), index(last, kColumnCount - 1));
+}
+
+qsizetype ResultsTableModel::dropIgnored(const TIgnore& ignore)
+{
+    beginResetModel();
+    const qsizetype dropped = dropIgnoredRows(m_results.rows(), ignore);
+    endResetModel();
+    checksDidChange();
+    return dropped;
 }
 
 void ResultsTableModel::clear()

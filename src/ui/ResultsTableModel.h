@@ -5,6 +5,10 @@
 #include <QAbstractTableModel>
 #include <QPixmap>
 
+namespace veridon {
+class TIgnore;
+}
+
 namespace veridon::ui {
 
 // The results list as an item model over the core's ResultsModel, so that a
@@ -47,6 +51,18 @@ public:
     // The scan's hand-over (duplicate and white-list tests of the core);
     // returns whether a row was added.
     bool addDetection(const TDetectionRecord& record);
+    // Rows the scan thread's own model already accepted, in one insertion.
+    void appendRows(std::vector<ResultRow> rows);
+    // A row's caption and state as removal left them.
+    struct RowState
+    {
+        std::size_t row;
+        QString caption;
+        int imageIndex;
+    };
+    void applyRowStates(const std::vector<RowState>& states);
+    // Takes out the rows the ignore list holds; returns how many.
+    qsizetype dropIgnored(const TIgnore& ignore);
     void clear();
     void removeResult(int index);
     // Lets the view know rows that the core changed behind the model (the

@@ -7,8 +7,10 @@
 #include <QBoxLayout>
 #include <QFormLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace veridon::ui {
 namespace {
@@ -27,13 +29,39 @@ QPushButton* namedButton(const char* name, const char* text, QWidget* parent)
     return button;
 }
 
+constexpr int kAnimationFrames = 4;
+
+// The magnifier swinging to and fro.
+QList<QPixmap> animationFrames()
+{
+    const QPixmap still = Icons::pixmap(QStringLiteral("scan"), 56);
+    QList<QPixmap> frames;
+    for (const qreal angle : {0.0, -12.0, 0.0, 12.0}) {
+        QPixmap frame(still.size());
+        frame.fill(Qt::transparent);
+        QPainter painter(&frame);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.translate(frame.width() / 2.0, frame.height() / 2.0);
+        painter.rotate(angle);
+        painter.translate(-frame.width() / 2.0, -frame.height() / 2.0);
+        painter.drawPixmap(0, 0, still);
+        frames.append(frame);
+    }
+    return frames;
+}
+
 } // namespace
 
 ScanProcessView::ScanProcessView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("Panel_Scan_Process"));
-    auto* animation = new ImageNote(QStringLiteral("ImageNote_Scan_Animation"), this);
-    animation->setImages({Icons::pixmap(QStringLiteral("scan"), 56)});
+    m_animation = new ImageNote(QStringLiteral("ImageNote_Scan_Animation"), this);
+    m_animation->setImages(animationFrames());
+    m_animationTimer = new QTimer(this);
+    m_animationTimer->setInterval(600);
+    connect(m_animationTimer, &QTimer::timeout, this, [this] {
+        m_animation->setImageIndex((m_animation->imageIndex() + 1) % kAnimationFrames);
+    });
     m_caption =
         namedLabel("Label_Scan_Process_Caption", QStringLiteral("Performing Smart Scan"), this);
     m_caption->setProperty("title", true);
@@ -61,7 +89,7 @@ ScanProcessView::ScanProcessView(QWidget* parent) : QWidget(parent)
     connect(m_stop, &QPushButton::clicked, this, &ScanProcessView::stopRequested);
 
     auto* head = new QHBoxLayout;
-    head->addWidget(animation);
+    head->addWidget(m_animation);
     auto* headText = new QVBoxLayout;
     headText->addWidget(m_caption);
     headText->addWidget(m_section);
@@ -106,6 +134,12 @@ void ScanProcessView::beginScan(const QString& caption, const QString& targets,
     setInfectedLook(false);
 }
 
+void ScanProcessView::resetProgress()
+{
+    m_progress->setValue(2);
+    m_path->clear();
+}
+
 void ScanProcessView::showArea(const QString& section)
 {
     m_section->setText(section);
@@ -126,6 +160,19 @@ void ScanProcessView::setProgress(int percent)
 void ScanProcessView::setElapsed(const QString& text)
 {
     m_elapsed->setText(text);
+}
+
+void ScanProcessView::setAnimating(bool running)
+{
+    if (running)
+        m_animationTimer->start();
+    else
+        m_animationTimer->stop();
+}
+
+QString ScanProcessView::elapsed() const
+{
+    return m_elapsed->text();
 }
 
 void ScanProcessView::markInfected()

@@ -5,6 +5,7 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace veridon::ui {
 
@@ -22,10 +23,15 @@ public:
     // "ready" text as the current section, the infected counter back to a
     // black, regular 0.
     void beginScan(const QString& caption, const QString& targets, const QString& readyText);
+    // Progress back to its start and the current path emptied.
+    void resetProgress();
     void showArea(const QString& section);
     void showObject(const QString& object, qint64 scanned, qint64 infected);
     void setProgress(int percent);
     void setElapsed(const QString& text);
+    QString elapsed() const;
+    // The scan animation runs while the scan does.
+    void setAnimating(bool running);
     // The first detection: the infected caption and counter turn red and bold.
     void markInfected();
 
@@ -41,6 +47,8 @@ Q_SIGNALS:
 private:
     void setInfectedLook(bool infected);
 
+    ImageNote* m_animation;
+    QTimer* m_animationTimer;
     QLabel* m_caption;
     QLabel* m_section;
     QLabel* m_path;

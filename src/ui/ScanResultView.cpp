@@ -29,17 +29,17 @@ ScanResultView::ScanResultView(ResultsTableModel& results, QWidget* parent)
 {
     setObjectName(QStringLiteral("Panel_Scan_Result"));
 
-    auto* found = captionLabel("Label_Scan_Result_Found", this);
-    found->setProperty("heading", true);
-    auto* ignored = captionLabel("Label_Scan_Result_Ignored", this);
-    auto* separator = captionLabel("Label_Scan_Result_Separator", this);
-    separator->setText(QStringLiteral("|"));
-    auto* removed = captionLabel("Label_Scan_Result_Removed", this);
-    auto* elapsedCaption = captionLabel("Label_Scan_Result_ElapsedCaption", this);
-    elapsedCaption->setText(QStringLiteral("Elapsed Time:"));
-    auto* elapsed = captionLabel("Label_Scan_Result_Elapsed", this);
-    elapsed->setText(QStringLiteral("00:00:00"));
-    for (QLabel* hidden : {ignored, separator, removed})
+    m_found = captionLabel("Label_Scan_Result_Found", this);
+    m_found->setProperty("heading", true);
+    m_ignored = captionLabel("Label_Scan_Result_Ignored", this);
+    m_separator = captionLabel("Label_Scan_Result_Separator", this);
+    m_separator->setText(QStringLiteral("|"));
+    m_removed = captionLabel("Label_Scan_Result_Removed", this);
+    m_elapsedCaption = captionLabel("Label_Scan_Result_ElapsedCaption", this);
+    m_elapsedCaption->setText(QStringLiteral("Elapsed Time:"));
+    m_elapsed = captionLabel("Label_Scan_Result_Elapsed", this);
+    m_elapsed->setText(QStringLiteral("00:00:00"));
+    for (QLabel* hidden : {m_ignored, m_separator, m_removed})
         hidden->hide();
 
     m_list = new QTreeView(this);
@@ -92,11 +92,11 @@ ScanResultView::ScanResultView(ResultsTableModel& results, QWidget* parent)
             &ScanResultView::updateRemoveButton);
 
     auto* captions = new QHBoxLayout;
-    for (QLabel* label : {found, separator, removed, ignored})
+    for (QLabel* label : {m_found, m_separator, m_removed, m_ignored})
         captions->addWidget(label);
     captions->addStretch();
-    captions->addWidget(elapsedCaption);
-    captions->addWidget(elapsed);
+    captions->addWidget(m_elapsedCaption);
+    captions->addWidget(m_elapsed);
 
     auto* actions = new QHBoxLayout;
     actions->addWidget(m_saveReport);
@@ -181,13 +181,50 @@ void ScanResultView::updateRemoveButton()
     m_remove->setEnabled(!m_removalRuns && m_results.anyCheckedNotRemoved());
 }
 
+void ScanResultView::showScanEnd(const QString& found, const QString& ignored,
+                                 const QString& elapsed)
+{
+    m_found->setText(found);
+    m_ignored->setText(ignored);
+    m_ignored->setVisible(!ignored.isEmpty());
+    m_separator->hide();
+    m_removed->hide();
+    m_elapsed->setText(elapsed);
+    m_elapsedCaption->show();
+    m_elapsed->show();
+}
+
 void ScanResultView::setRemoving(bool removing)
 {
     m_removalRuns = removing;
     m_removing->setVisible(removing);
     m_removalProgress->setVisible(removing);
+    if (removing) {
+        m_removalProgress->setValue(0);
+        for (QLabel* label : {m_ignored, m_elapsedCaption, m_elapsed})
+            label->hide();
+    }
     m_list->setEnabled(!removing);
     updateRemoveButton();
+}
+
+void ScanResultView::setRemovalStatus(const QString& text)
+{
+    m_removing->setText(text);
+}
+
+void ScanResultView::showRemovalEnd(const QString& removed, bool ignoredShown)
+{
+    setRemoving(false);
+    m_removed->setText(removed);
+    for (QLabel* label : {m_found, m_separator, m_removed})
+        label->show();
+    m_ignored->setVisible(ignoredShown);
+}
+
+void ScanResultView::setRemoveEnabled(bool enabled)
+{
+    m_remove->setEnabled(enabled && !m_removalRuns);
 }
 
 void ScanResultView::setRemovalProgress(int percent)

@@ -28,8 +28,17 @@ public:
     // The selected row, or -1.
     int selectedRow() const;
 
-    // While a removal runs, Remove stays off whatever the check marks say.
+    // Scan end: the found caption, the ignored caption (hidden when empty),
+    // the elapsed time; the removal caption and its separator hidden.
+    void showScanEnd(const QString& found, const QString& ignored, const QString& elapsed);
+    // While a removal runs, Remove stays off whatever the check marks say; the
+    // ignored caption and the elapsed time make room for its progress.
     void setRemoving(bool removing);
+    void setRemovalStatus(const QString& text);
+    // Removal end: found, separator and removed captions; the ignored caption
+    // again when `ignoredShown`.
+    void showRemovalEnd(const QString& removed, bool ignoredShown);
+    void setRemoveEnabled(bool enabled);
     void setRemovalProgress(int percent);
     void setSaveReportEnabled(bool enabled);
 
@@ -55,6 +64,12 @@ private:
     QPushButton* m_remove;
     QPushButton* m_finish;
     LinkLabel* m_saveReport;
+    QLabel* m_found;
+    QLabel* m_ignored;
+    QLabel* m_separator;
+    QLabel* m_removed;
+    QLabel* m_elapsedCaption;
+    QLabel* m_elapsed;
     QLabel* m_removing;
     QProgressBar* m_removalProgress;
     bool m_removalRuns = false;
