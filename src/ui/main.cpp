@@ -1,4 +1,5 @@
 // veridon: the windowed program.
+#include "app/TIgnore.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
 #include "platform/SingleInstance.h"
@@ -8,6 +9,7 @@
 #include "ui/StyleSheet.h"
 #include "ui/TISMainForm.h"
 #include "ui/TSelectVolumeForm.h"
+#include "ui/WindowScanning.h"
 #include "ui/WindowTranslator.h"
 
 #include <QApplication>
@@ -63,8 +65,18 @@ int main(int argc, char** argv)
                        paths.inProgramDir(QStringLiteral("Language")));
     language.LoadLanguage(QStringLiteral("English"));
 
+    TIgnore ignore(paths.dataDir, paths.programDir);
+    try {
+        ignore.Load();
+    } catch (const std::exception& error) {
+        // The list starts empty; the next Add to Ignore tries to write it again.
+        std::fprintf(stderr, "veridon: %s\n", error.what());
+    }
+
     TISMainForm mainForm;
     TSelectVolumeForm selectVolumeForm(*environment, &mainForm);
+    WindowScanning scanning(mainForm, selectVolumeForm, *environment, paths, language, &ignore);
+    scanning.flow().setStartedBySchedule(startSwitch == StartSwitch::Schedule);
     mainForm.setLanguage(&language);
     translateAll(language);
 

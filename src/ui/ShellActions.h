@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+class QUrl;
+
+namespace veridon::ui {
+
+// What the window asks of the desktop.
+
+// The desktop's file manager showing the item selected
+// (org.freedesktop.FileManager1.ShowItems on the session bus); without one,
+// the item's folder opened by the default application.
+void showItemInFileManager(const QString& hostPath);
+
+// Wine's registry editor of the prefix, opened at `key` (a registry object
+// text: long root name, backslash, key path). The editor opens where it was
+// last closed, which it keeps in the user's key Software\Microsoft\Windows
+// \CurrentVersion\Applets\Regedit, value "LastKey"; that value is set through Wine's
+// own "reg" first, so a running wineserver keeps it.
+void openRegistryEditorAt(const QString& prefixDir, const QString& key);
+
+// The key of a registry object text: a value's text without its " Value=" part.
+QString registryKeyOf(const QString& objectText);
+
+// Files, folders and web pages: the desktop's default application.
+void openWithDesktop(const QUrl& url);
+
+} // namespace veridon::ui

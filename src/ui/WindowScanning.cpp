@@ -1,0 +1,17 @@
+#include "ui/WindowScanning.h"
+
+#include "platform/Environment.h"
+
+namespace veridon::ui {
+
+WindowScanning::WindowScanning(TISMainForm& window, TSelectVolumeForm& targetDialog,
+                               Environment& environment, const OwnPaths& paths,
+                               const TLanguage& language, TIgnore* ignore)
+    : m_workflow(environment, paths, language), m_worker(m_workflow, window),
+      m_flow(window, m_worker, environment.files(), targetDialog, m_settings, ignore,
+             environment.system()),
+      m_actions(window, m_worker, environment, paths, m_settings, ignore)
+{
+}
+
+} // namespace veridon::ui
