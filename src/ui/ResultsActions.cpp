@@ -2,7 +2,9 @@
 
 #include "app/ScanPlan.h"
 #include "app/ScanReport.h"
+#include "app/ScanStatistics.h"
 #include "app/TIgnore.h"
+#include "app/TSetting.h"
 #include "engine/ScanHost.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
@@ -10,7 +12,6 @@
 #include "ui/ResultsTableModel.h"
 #include "ui/ScanPage.h"
 #include "ui/ScanResultView.h"
-#include "ui/ScanSettings.h"
 #include "ui/ScanWorker.h"
 #include "ui/ShellActions.h"
 #include "ui/TISMainForm.h"
@@ -28,7 +29,7 @@ const QString ResultsActions::kThreatInformationUrl =
     QStringLiteral("https://www.teliq.example/veridon/threats");
 
 ResultsActions::ResultsActions(TISMainForm& window, ScanWorker& worker, Environment& environment,
-                               const OwnPaths& paths, ScanSettings& settings, TIgnore* ignore)
+                               const OwnPaths& paths, TSetting& settings, TIgnore* ignore)
     : QObject(&window), m_window(window), m_worker(worker), m_environment(environment),
       m_paths(paths), m_settings(settings), m_ignore(ignore)
 {
@@ -75,6 +76,7 @@ void ResultsActions::removalEnded()
                          m_settings.IgnoredCount != 0);
     // Rows whose removal failed keep Remove on for another try.
     view->setRemoveEnabled(table.rowCount() != removed);
+    recordRemovalEnd(m_settings);
     Q_EMIT statisticsChanged();
     m_environment.system().trimWorkingSet();
     if (!failure.isEmpty())

@@ -6,6 +6,7 @@
 namespace veridon {
 class Environment;
 class TIgnore;
+class TSetting;
 struct OwnPaths;
 } // namespace veridon
 
@@ -13,7 +14,6 @@ namespace veridon::ui {
 
 class ScanWorker;
 class TISMainForm;
-struct ScanSettings;
 
 // The actions of the results page: removal of the checked rows and its end,
 // Add to Ignore, Save Report, Go to Entry and the two web pages.
@@ -26,7 +26,7 @@ public:
     static const QString kThreatInformationUrl;
 
     ResultsActions(TISMainForm& window, ScanWorker& worker, Environment& environment,
-                   const OwnPaths& paths, ScanSettings& settings, TIgnore* ignore);
+                   const OwnPaths& paths, TSetting& settings, TIgnore* ignore);
 
     void remove();
     void addToIgnore(int row);
@@ -48,7 +48,7 @@ private:
     ScanWorker& m_worker;
     Environment& m_environment;
     const OwnPaths& m_paths;
-    ScanSettings& m_settings;
+    TSetting& m_settings;
     TIgnore* m_ignore;
 };
 

@@ -1,6 +1,8 @@
 #include "ui/ScanFlow.h"
 
+#include "app/ScanStatistics.h"
 #include "app/ScanWorkflow.h"
+#include "app/TSetting.h"
 #include "platform/FileSystem.h"
 #include "platform/SystemFigures.h"
 #include "ui/AutoScanRule.h"
@@ -9,7 +11,6 @@
 #include "ui/ScanPage.h"
 #include "ui/ScanProcessView.h"
 #include "ui/ScanResultView.h"
-#include "ui/ScanSettings.h"
 #include "ui/ScanWorker.h"
 #include "ui/TISMainForm.h"
 #include "ui/TSelectVolumeForm.h"
@@ -30,7 +31,7 @@ constexpr int kAutomaticRunning = 7;
 } // namespace
 
 ScanFlow::ScanFlow(TISMainForm& window, ScanWorker& worker, const FileSystem& files,
-                   TSelectVolumeForm& targetDialog, ScanSettings& settings, const TIgnore* ignore,
+                   TSelectVolumeForm& targetDialog, TSetting& settings, const TIgnore* ignore,
                    SystemFigures& system)
     : QObject(&window), m_window(window), m_worker(worker), m_files(files),
       m_targetDialog(targetDialog), m_settings(settings), m_ignore(ignore), m_system(system),
@@ -103,9 +104,7 @@ void ScanFlow::start(ScanKind kind, const QString& path)
     m_worker.startScan(plan, options, scanThreadPriority(kind, m_settings.ScanPriority));
     m_window.setScanThreadExists(true);
 
-    // The settings object saves these and refreshes the status page.
-    ++m_settings.TotalScans;
-    m_settings.LastScan = QDateTime::currentDateTime();
+    recordScanStart(m_settings);
     Q_EMIT statisticsChanged();
     setRunning(true);
 }
@@ -173,8 +172,7 @@ void ScanFlow::scanEnded()
     m_worker.release();
     m_window.setScanThreadExists(false);
 
-    m_settings.LastInjectsFound = outcome.detections;
-    m_settings.TotalInjectsFound += outcome.detections;
+    recordScanEnd(m_settings, outcome.detections);
     const qsizetype ignored = m_ignore ? m_window.resultsTable().dropIgnored(*m_ignore) : 0;
     m_settings.IgnoredCount = ignored;
     Q_EMIT statisticsChanged();

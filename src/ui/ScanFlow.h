@@ -12,6 +12,7 @@ namespace veridon {
 class FileSystem;
 class SystemFigures;
 class TIgnore;
+class TSetting;
 } // namespace veridon
 
 namespace veridon::ui {
@@ -19,7 +20,6 @@ namespace veridon::ui {
 class ScanWorker;
 class TISMainForm;
 class TSelectVolumeForm;
-struct ScanSettings;
 
 // The scan flow of the main window: starting a scan of each kind, Pause,
 // Resume and Stop, the elapsed time, the scan end with the ignore list, and
@@ -30,7 +30,7 @@ class ScanFlow : public QObject
     Q_OBJECT
 public:
     ScanFlow(TISMainForm& window, ScanWorker& worker, const FileSystem& files,
-             TSelectVolumeForm& targetDialog, ScanSettings& settings, const TIgnore* ignore,
+             TSelectVolumeForm& targetDialog, TSetting& settings, const TIgnore* ignore,
              SystemFigures& system);
 
     // A scan of `kind`; `path` is the target of a separate scan. A custom scan
@@ -65,7 +65,7 @@ private:
     ScanWorker& m_worker;
     const FileSystem& m_files;
     TSelectVolumeForm& m_targetDialog;
-    ScanSettings& m_settings;
+    TSetting& m_settings;
     const TIgnore* m_ignore;
     SystemFigures& m_system;
     ScanKind m_kind = ScanKind::Smart;

@@ -5,9 +5,9 @@
 namespace veridon::ui {
 
 WindowScanning::WindowScanning(TISMainForm& window, TSelectVolumeForm& targetDialog,
-                               Environment& environment, const OwnPaths& paths,
-                               const TLanguage& language, TIgnore* ignore)
-    : m_workflow(environment, paths, language), m_worker(m_workflow, window),
+                               Environment& environment, const OwnPaths& paths, TSetting& settings,
+                               TIgnore* ignore)
+    : m_settings(settings), m_workflow(environment, paths, settings), m_worker(m_workflow, window),
       m_flow(window, m_worker, environment.files(), targetDialog, m_settings, ignore,
              environment.system()),
       m_actions(window, m_worker, environment, paths, m_settings, ignore)

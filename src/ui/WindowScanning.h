@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/ScanWorkflow.h"
+#include "app/TSetting.h"
 #include "ui/ResultsActions.h"
 #include "ui/ScanFlow.h"
-#include "ui/ScanSettings.h"
 #include "ui/ScanWorker.h"
 
 namespace veridon::ui {
@@ -18,17 +18,16 @@ class WindowScanning
 {
 public:
     WindowScanning(TISMainForm& window, TSelectVolumeForm& targetDialog, Environment& environment,
-                   const OwnPaths& paths, const TLanguage& language, TIgnore* ignore);
+                   const OwnPaths& paths, TSetting& settings, TIgnore* ignore);
 
-    ScanSettings& settings() { return m_settings; }
+    TSetting& settings() { return m_settings; }
     ScanWorkflow& workflow() { return m_workflow; }
     ScanWorker& worker() { return m_worker; }
     ScanFlow& flow() { return m_flow; }
     ResultsActions& actions() { return m_actions; }
 
 private:
-    // Stands in for the settings object until the window is given one.
-    ScanSettings m_settings;
+    TSetting& m_settings;
     ScanWorkflow m_workflow;
     ScanWorker m_worker;
     ScanFlow m_flow;

@@ -1,5 +1,6 @@
 // veridon: the windowed program.
 #include "app/TIgnore.h"
+#include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
 #include "platform/SingleInstance.h"
@@ -61,9 +62,11 @@ int main(int argc, char** argv)
 
     const OwnPaths paths = OwnPaths::resolve();
     const std::unique_ptr<Environment> environment = openEnvironment();
-    TLanguage language(QLatin1String(TLanguage::kPrefix),
-                       paths.inProgramDir(QStringLiteral("Language")));
-    language.LoadLanguage(QStringLiteral("English"));
+    // Loaded and saved at once: a first start leaves a complete config.ini.
+    TSetting settings(paths, *environment);
+    settings.Load();
+    settings.update([](TSetting& s) { s.normalise(); });
+    TLanguage& language = settings.language();
 
     TIgnore ignore(paths.dataDir, paths.programDir);
     try {
@@ -75,7 +78,7 @@ int main(int argc, char** argv)
 
     TISMainForm mainForm;
     TSelectVolumeForm selectVolumeForm(*environment, &mainForm);
-    WindowScanning scanning(mainForm, selectVolumeForm, *environment, paths, language, &ignore);
+    WindowScanning scanning(mainForm, selectVolumeForm, *environment, paths, settings, &ignore);
     scanning.flow().setStartedBySchedule(startSwitch == StartSwitch::Schedule);
     mainForm.setLanguage(&language);
     translateAll(language);

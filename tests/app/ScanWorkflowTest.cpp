@@ -116,8 +116,9 @@ TEST(ScanWorkflow, AStopAskedForBeforeTheRunBeginsStopsIt)
         ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
                                 paths.programDir + QLatin1String(archive)));
     const auto environment = Environment::open(prefix);
-    TLanguage language(QString::fromLatin1(TLanguage::kPrefix), paths.programDir);
-    ScanWorkflow workflow(*environment, paths, language);
+    TSetting settings(paths, *environment);
+    settings.Load();
+    ScanWorkflow workflow(*environment, paths, settings);
     const ScanPlan plan = planScan(ScanKind::Custom, environment->files(),
                                    QStringLiteral("C:\\Program Files\\DemoTools\\;"));
 

@@ -61,18 +61,21 @@ protected:
                             m_paths.programDir + QLatin1String(archive)));
         m_environment = Environment::open(m_dir.file(QStringLiteral("prefix")));
         m_targets = std::make_unique<TSelectVolumeForm>(*m_environment, &m_form);
+        m_settings = std::make_unique<TSetting>(m_paths, *m_environment);
+        m_settings->Load();
         m_scanning = std::make_unique<WindowScanning>(m_form, *m_targets, *m_environment, m_paths,
-                                                      m_language, &m_ignore);
+                                                      *m_settings, &m_ignore);
         // The demo tools folder is what automatic and scheduled scans cover.
         settings().AutoScanMethod = 2;
         settings().AutoPath = kToolsFolder + QLatin1Char(';');
+        ASSERT_TRUE(settings().Save());
         m_form.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_form));
     }
 
     void TearDown() override { m_scanning.reset(); }
 
-    ScanSettings& settings() { return m_scanning->settings(); }
+    TSetting& settings() { return *m_settings; }
     ScanWorker& worker() { return m_scanning->worker(); }
     ScanFlow& flow() { return m_scanning->flow(); }
 
@@ -119,11 +122,11 @@ protected:
     TempDir m_dir;
     DemoPrefixBuilder m_demo{m_dir.file(QStringLiteral("prefix"))};
     OwnPaths m_paths{m_dir.mkdir(QStringLiteral("program")), m_dir.mkdir(QStringLiteral("data"))};
-    TLanguage m_language{QString::fromLatin1(TLanguage::kPrefix), m_paths.programDir};
     TIgnore m_ignore{m_paths.dataDir};
     std::unique_ptr<Environment> m_environment;
     TISMainForm m_form;
     std::unique_ptr<TSelectVolumeForm> m_targets;
+    std::unique_ptr<TSetting> m_settings;
     std::unique_ptr<WindowScanning> m_scanning;
 };
 
@@ -179,6 +182,7 @@ TEST_F(ScanFlowTest, EachKindHandsItsTargetsAreasAndRunModeToTheWorkflow)
     settings().ScanPriority = 2;
     settings().ScanMaxFilesize = 20;
     settings().ScanAllFiles = true;
+    ASSERT_TRUE(settings().Save());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         flow().start(c.kind, c.path);
