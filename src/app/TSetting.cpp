@@ -224,13 +224,13 @@ void TSetting::Load()
 
 bool TSetting::Save() const
 {
-    const FileLock lock(lockPathOf(m_configPath));
+    const FileLock lock(lockPathOf(m_configPath), FileLock::Failure::GoOn);
     return saveUnlocked();
 }
 
 bool TSetting::update(const std::function<void(TSetting&)>& change)
 {
-    const FileLock lock(lockPathOf(m_configPath));
+    const FileLock lock(lockPathOf(m_configPath), FileLock::Failure::GoOn);
     readStored();
     change(*this);
     return saveUnlocked();

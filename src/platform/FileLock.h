@@ -1,20 +1,27 @@
 #pragma once
 
 #include <QString>
+
 #include <chrono>
 
 namespace veridon {
 
-// An exclusive lock between processes, held from construction to destruction,
-// on a lock file beside what it guards (created when missing, kept after). The
-// system drops it when the holder ends, so a crash leaves no stale lock. Waits
-// while another process holds it, up to kPatience. When the lock file cannot be
-// opened (a folder we may not write) or the wait runs out, nothing is locked:
-// `locked()` says so, and the caller decides whether to go on.
+// An exclusive lock between processes on a lock file beside what it guards
+// (created when missing, kept after), held from construction to destruction.
+// The system drops it when its holder ends, so a crash leaves no stale lock.
+// A link in the lock file's place is never followed, a FIFO never waited on.
+// A holder keeps it for moments: one that stopped for longer than kPatience
+// does not stop us. Linux: flock(2); Windows: LockFileEx.
 class FileLock
 {
 public:
-    explicit FileLock(const QString& lockPath);
+    enum class Failure
+    {
+        Throw, // std::runtime_error naming the file
+        GoOn,  // nothing is locked; locked() says so and the caller decides
+    };
+
+    explicit FileLock(const QString& lockPath, Failure onFailure = Failure::Throw);
     ~FileLock();
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
@@ -26,5 +33,10 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Makes what was written to the file system that holds `hostFolder` durable,
+// file contents and names alike (syncfs; on Windows FlushFileBuffers of the
+// volume). False when the system reports a failure.
+bool syncFileSystem(const QString& hostFolder);
 
 } // namespace veridon

@@ -49,6 +49,10 @@ const char* describe(FileError error)
         return "The directory is not empty.";
     case FileError::Exists:
         return "Cannot create a file when that file already exists.";
+    case FileError::DiskFull:
+        return "There is not enough space on the disk.";
+    case FileError::Changed:
+        return "Another file has taken the name since it was checked.";
     case FileError::Other:
         break;
     }

@@ -34,6 +34,30 @@ enum class DriveType : int
     RamDisk = 6,
 };
 
+// Which file an item is, whatever its name (GetFileInformationByHandle's volume
+// serial number and file index; on Linux the device and inode numbers). Two
+// names of one file have the same id; a file put in the place of another has not.
+struct FileId
+{
+    quint64 volume = 0;
+    quint64 index = 0;
+
+    bool isKnown() const { return volume != 0 || index != 0; }
+    bool operator==(const FileId&) const = default;
+};
+
+// One state of one file: which file, and when its content or attributes last
+// changed (Linux: ctime; Windows: FILE_BASIC_INFO's ChangeTime). A file that is
+// to be deleted "as it was checked" is deleted only in this state.
+struct FileVersion
+{
+    FileId id;
+    quint64 changeTime = 0;
+
+    bool isKnown() const { return id.isKnown(); }
+    bool operator==(const FileVersion&) const = default;
+};
+
 // One folder entry or one looked-up item (FindFirstFile / GetFileAttributesEx).
 struct FileEntry
 {
@@ -42,6 +66,11 @@ struct FileEntry
     quint64 size = 0;          // whole size; folders 0
     quint64 lastWriteTime = 0; // FILETIME: 100 ns ticks since 1601-01-01 UTC
     bool isLink = false;       // a symbolic link; attributes describe its target
+    bool isSpecial = false;    // a device, pipe or socket (only folder handles list these)
+    FileId id;                 // the file the attributes describe
+    quint64 changeTime = 0;    // FILETIME of its last change of content or attributes
+
+    FileVersion version() const { return {id, changeTime}; }
 
     bool isDirectory() const { return attributes & FileAttribute::Directory; }
 };
@@ -55,6 +84,8 @@ enum class FileError
     InUse,        // ERROR_SHARING_VIOLATION: the file is a running program's image
     NotEmpty,     // ERROR_DIR_NOT_EMPTY
     Exists,       // ERROR_ALREADY_EXISTS (a file where a folder is wanted)
+    DiskFull,     // ERROR_DISK_FULL (also a quota or file size limit reached)
+    Changed,      // another file took the name since it was looked at: left alone
     Other,
 };
 
@@ -82,7 +113,12 @@ public:
     virtual qint64 read(char* buffer, qint64 capacity) = 0;
     // The size when the file was opened.
     virtual quint64 size() const = 0;
+    // The file that was opened, as it was then (unknown when the backend
+    // cannot tell).
+    virtual FileVersion version() const { return {}; }
 };
+
+class FolderHandle;
 
 // Files and folders of the scanned environment, addressed by Windows paths
 // ("C:\windows\system32\x.dll"; "\" and "/" are both separators, letter case is
@@ -145,6 +181,12 @@ public:
     virtual FileError setAttributes(const QString& path, quint32 attributes) = 0;
     // SHCreateDirectoryEx: creates the folder and any missing parents.
     virtual FileError createFolders(const QString& path) = 0;
+
+    // Opens a folder for work inside it that never follows a symbolic link (see
+    // FolderHandle). The path itself is resolved like every other path, through
+    // the links Wine sets up (drive letters, user folders linked to the home);
+    // nullptr when it is no folder or cannot be opened.
+    virtual std::unique_ptr<FolderHandle> openFolder(const QString& path) const = 0;
 
     // The host path a Windows path stands for (resolving case as Wine does;
     // components that do not exist are kept as given); empty when the drive is

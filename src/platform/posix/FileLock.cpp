@@ -1,40 +1,58 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
+
 #include <cerrno>
-#include <chrono>
+#include <cstring>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
 namespace veridon {
 
-FileLock::FileLock(const QString& lockPath)
+FileLock::FileLock(const QString& lockPath, Failure onFailure)
 {
-    // O_NOFOLLOW: a link planted in the lock file's place is not followed;
-    // O_NONBLOCK: a FIFO there does not hang the open.
-    const int fd = ::open(QFile::encodeName(lockPath).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY, 0600);
-    if (fd < 0)
-        return;
-    // Holders keep it for milliseconds; one that stopped must not stop us.
+    const QByteArray path = QFile::encodeName(lockPath);
+    constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    int fd = ::open(path.constData(), O_RDWR | O_CREAT | kFlags, 0600);
+    // A lock file another user made still serves: flock needs no write access.
+    if (fd < 0 && errno == EACCES)
+        fd = ::open(path.constData(), O_RDONLY | kFlags);
+    int error = fd < 0 ? errno : 0;
     const auto deadline = std::chrono::steady_clock::now() + kPatience;
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    while (fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) ||
             std::chrono::steady_clock::now() > deadline) {
+            error = errno == EWOULDBLOCK ? ETIMEDOUT : errno;
             ::close(fd);
-            return;
+            fd = -1;
+            break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     m_fd = fd;
+    if (fd < 0 && onFailure == Failure::Throw)
+        throw std::runtime_error("Cannot lock " + lockPath.toStdString() + ": " +
+                                 std::strerror(error));
 }
 
 FileLock::~FileLock()
 {
     if (m_fd >= 0)
         ::close(m_fd); // closing releases the lock
+}
+
+bool syncFileSystem(const QString& hostFolder)
+{
+    const int fd =
+        ::open(QFile::encodeName(hostFolder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::syncfs(fd) == 0;
+    ::close(fd);
+    return synced;
 }
 
 } // namespace veridon

@@ -2,6 +2,8 @@
 
 #include "platform/WindowsPath.h"
 #include "platform/posix/OpenRegularFile.h"
+#include "platform/posix/PosixFileParts.h"
+#include "platform/posix/PosixFolderHandle.h"
 #include "platform/posix/RunningImages.h"
 #include "platform/posix/UniqueFd.h"
 #include "platform/posix/WineShortNames.h"
@@ -27,70 +29,12 @@ namespace veridon {
 namespace {
 
 constexpr qsizetype kResolvedCacheLimit = 8192;
-constexpr qint64 kSecondsFrom1601To1970 = 11644473600LL;
 
 struct DirCloser
 {
     void operator()(DIR* dir) const { closedir(dir); }
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
-
-FileError errorFromErrno(int error)
-{
-    switch (error) {
-    case 0:
-        return FileError::None;
-    case ENOENT:
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-        return FileError::NotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-        return FileError::AccessDenied;
-    case ENOTEMPTY:
-        return FileError::NotEmpty;
-    case ETXTBSY:
-    case EBUSY:
-        return FileError::InUse;
-    case EEXIST:
-        return FileError::Exists;
-    default:
-        return FileError::Other;
-    }
-}
-
-quint64 fileTime(const struct timespec& time)
-{
-    const qint64 seconds = qint64(time.tv_sec) + kSecondsFrom1601To1970;
-    if (seconds < 0)
-        return 0;
-    return quint64(seconds) * 10000000ULL + quint64(time.tv_nsec) / 100ULL;
-}
-
-// Fills `entry` from a stat of the item (the link's target for links).
-void describeItem(const struct stat& st, bool isLink, const char* name, FileEntry& entry)
-{
-    quint32 attributes = 0;
-    if (S_ISDIR(st.st_mode)) {
-        attributes |= FileAttribute::Directory;
-        entry.size = 0;
-    } else {
-        attributes |= FileAttribute::Archive;
-        entry.size = quint64(st.st_size);
-    }
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)))
-        attributes |= FileAttribute::ReadOnly;
-    if (name[0] == '.' && name[1] != '\0' && !(name[1] == '.' && name[2] == '\0'))
-        attributes |= FileAttribute::Hidden;
-    if (isLink)
-        attributes |= FileAttribute::ReparsePoint;
-    entry.attributes = attributes;
-    entry.isLink = isLink;
-    entry.lastWriteTime = fileTime(st.st_mtim);
-}
 
 bool isListable(const struct stat& st)
 {
@@ -132,27 +76,6 @@ UniqueFd openPlainFile(const QByteArray& host, struct stat& st)
     int error = 0;
     return openRegularFile(host.constData(), st, error);
 }
-
-class PosixFileReader final : public FileReader
-{
-public:
-    PosixFileReader(UniqueFd fd, quint64 size) : m_fd(std::move(fd)), m_size(size) {}
-    qint64 read(char* buffer, qint64 capacity) override
-    {
-        for (;;) {
-            const ssize_t got = ::read(m_fd.get(), buffer, size_t(capacity));
-            if (got >= 0)
-                return got;
-            if (errno != EINTR)
-                return -1;
-        }
-    }
-    quint64 size() const override { return m_size; }
-
-private:
-    UniqueFd m_fd;
-    quint64 m_size;
-};
 
 class PosixMappedFile final : public MappedFile
 {
@@ -415,7 +338,7 @@ std::unique_ptr<FileReader> PosixFileSystem::openRead(const QString& path) const
     UniqueFd fd = openPlainFile(host, st);
     if (!fd.isValid())
         return nullptr;
-    return std::make_unique<PosixFileReader>(std::move(fd), quint64(st.st_size));
+    return std::make_unique<PosixFileReader>(fd.release(), st);
 }
 
 std::optional<QByteArray> PosixFileSystem::readFile(const QString& path, quint64 maxBytes) const
@@ -570,6 +493,18 @@ FileError PosixFileSystem::createFolders(const QString& path)
             break;
     }
     return FileError::None;
+}
+
+std::unique_ptr<FolderHandle> PosixFileSystem::openFolder(const QString& path) const
+{
+    const QByteArray host = resolve(path);
+    if (host.isEmpty() || isPseudoFolder(host))
+        return nullptr;
+    const int fd = ::open(host.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<PosixFolderHandle>(fd, WindowsPath::parse(path).toString(),
+                                               m_runningImages);
 }
 
 QString PosixFileSystem::toHostPath(const QString& windowsPath) const

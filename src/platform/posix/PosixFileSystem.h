@@ -1,11 +1,13 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/posix/RunningImages.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 
+#include <memory>
 #include <mutex>
 
 namespace veridon {
@@ -43,6 +45,7 @@ public:
     FileError removeFolder(const QString& path) override;
     FileError setAttributes(const QString& path, quint32 attributes) override;
     FileError createFolders(const QString& path) override;
+    std::unique_ptr<FolderHandle> openFolder(const QString& path) const override;
     QString toHostPath(const QString& windowsPath) const override;
     QString toWindowsPath(const QString& hostPath) const override;
     QStringList logicalDrives() const override;
@@ -56,6 +59,8 @@ private:
     void forgetResolved() const;
 
     QList<Drive> m_drives;
+    // What running processes hold as images, shared by the folder handles.
+    std::shared_ptr<RunningImageCache> m_runningImages = std::make_shared<RunningImageCache>();
     // Folders already resolved case-insensitively (upper-cased Windows folder ->
     // encoded host folder), so that a walk resolves each folder once.
     mutable std::mutex m_cacheMutex;
