@@ -15,13 +15,12 @@ bool TerminateProcessById(ProcessTable& processes, quint32 pid)
     return processes.terminate(pid);
 }
 
-bool TerminateProcessByName(ProcessTable& processes, const QString& exeName)
+bool TerminateProcessesOfImage(ProcessTable& processes, const FileId& image)
 {
-    for (const ProcessEntry& entry : processes.snapshot()) {
-        if (entry.exeName == exeName)
-            return processes.terminate(entry.pid);
-    }
-    return false;
+    bool ended = false;
+    for (const quint32 pid : processes.processesOfImage(image))
+        ended = processes.terminate(pid) || ended;
+    return ended;
 }
 
 bool IsProcessRunning(const ProcessTable& processes, const QString& exeName)

@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace veridon;
 using namespace veridon::test;
@@ -135,33 +138,106 @@ TEST(ProcProcessTable, NativeProcessesAndWhatIsLeftOut)
     EXPECT_EQ(paths, QStringList({expected, "C:\\tools\\helper", "daemon"})); // unknown image: the name
 }
 
-TEST(ProcProcessTable, TerminatesARealProcessByExactName)
+TEST(ProcProcessTable, EndsTheProcessesOfAnImageNeverOneThatSharesItsName)
 {
     TempDir dir;
     const QString name =
         QStringLiteral("veridon-sleeper-%1").arg(QCoreApplication::applicationPid());
-    const QString copy = dir.file(name);
-    ASSERT_TRUE(QFile::copy("/bin/sleep", copy));
-    QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner);
-    QProcess sleeper;
-    sleeper.start(copy, {"30"});
-    ASSERT_TRUE(sleeper.waitForStarted());
+    // The detected file, a second name of that very file, and a decoy: a copy
+    // of the same program under the same name in another folder.
+    const QString detected = dir.file("prefix/" + name);
+    const QString decoy = dir.file("home/" + name);
+    dir.mkdir("prefix");
+    dir.mkdir("home");
+    ASSERT_TRUE(QFile::copy("/bin/sleep", detected));
+    ASSERT_TRUE(QFile::copy("/bin/sleep", decoy));
+    const QString hardLink = dir.file("prefix/other-name");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(detected).constData(), QFile::encodeName(hardLink).constData()),
+        0);
+    for (const QString& file : {detected, decoy})
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::ExeOwner);
+
+    QProcess running, throughLink, innocent;
+    running.start(detected, {"30"});
+    throughLink.start(hardLink, {"30"});
+    innocent.start(decoy, {"30"});
+    ASSERT_TRUE(running.waitForStarted() && throughLink.waitForStarted() &&
+                innocent.waitForStarted());
 
     ProcProcessTable table;
-    const auto entries = table.snapshot();
-    const ProcessEntry* entry = find(entries, quint32(sleeper.processId()));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->exeName, name);
-    QString expected = "Z:" + canonical(copy);
-    expected.replace('/', '\\');
-    EXPECT_EQ(entry->imagePath, expected);
+    const ProcessEntry* shown = find(table.snapshot(), quint32(innocent.processId()));
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(shown->exeName, name); // by name the two could not be told apart
 
-    EXPECT_FALSE(TerminateProcessByName(table, name.toUpper()));
-    EXPECT_FALSE(sleeper.waitForFinished(100));
-    EXPECT_TRUE(TerminateProcessByName(table, name));
-    EXPECT_TRUE(sleeper.waitForFinished(5000));
-    EXPECT_EQ(sleeper.exitStatus(), QProcess::CrashExit);
-    EXPECT_FALSE(TerminateProcessByName(table, name));
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(detected).constData(), &file), 0);
+    const FileId image{quint64(file.st_dev), quint64(file.st_ino)};
+    std::vector<quint32> expected{quint32(running.processId()), quint32(throughLink.processId())};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(table.processesOfImage(image), expected);
+    EXPECT_TRUE(table.processesOfImage(FileId{}).empty());
+
+    EXPECT_TRUE(TerminateProcessesOfImage(table, image));
+    EXPECT_TRUE(running.waitForFinished(5000));
+    EXPECT_TRUE(throughLink.waitForFinished(5000));
+    EXPECT_EQ(running.exitStatus(), QProcess::CrashExit);
+    EXPECT_FALSE(innocent.waitForFinished(300)); // the decoy lives on
+    EXPECT_EQ(innocent.state(), QProcess::Running);
+    EXPECT_FALSE(TerminateProcessesOfImage(table, image));
+    innocent.kill();
+    innocent.waitForFinished(5000);
+}
+
+TEST(ProcProcessTable, AWineProcessRunsThePeProgramItMapsNotItsLibraries)
+{
+    TempDir dir;
+    const QString prefix = canonical(writePrefixSkeleton(dir, "prefix"));
+    const QString app = writePe64(dir, "prefix/drive_c/app.exe");
+    const QString twin = writePe64(dir, "prefix/drive_c/copy/app.exe"); // same name, other file
+    const QString library = writePe64(dir, "prefix/drive_c/helper.dll", true);
+    const QString loader = canonical(dir.write("bin/wine64-preloader", "loader"));
+    const QString native = canonical(dir.write("bin/tool", "#!"));
+    const quint64 base = 0x140000000;
+    const QString root = writeProcTree(
+        dir,
+        {
+            {kFirstPid + 1,
+             'S',
+             loader,
+             {"C:\\app.exe"},
+             {"WINEPREFIX=" + prefix},
+             {mapsLine(0x180000000, 0x180001000, library), mapsLine(base, base + 0x1000, app)}},
+            // Relocated away from its image base: still its program.
+            {kFirstPid + 2,
+             'S',
+             loader,
+             {"C:\\app.exe"},
+             {"WINEPREFIX=" + prefix},
+             {mapsLine(0x7f0000000000, 0x7f0000001000, app)}},
+            {kFirstPid + 3,
+             'S',
+             loader,
+             {"C:\\copy\\app.exe"},
+             {"WINEPREFIX=" + prefix},
+             {mapsLine(base, base + 0x1000, twin)}},
+            // A native process that maps the file is no Wine process of it.
+            {kFirstPid + 4, 'S', native, {"tool"}, {}, {mapsLine(base, base + 0x1000, app)}},
+        });
+    const auto idOf = [](const QString& path) {
+        struct stat file
+        {
+        };
+        ::stat(QFile::encodeName(path).constData(), &file);
+        return FileId{quint64(file.st_dev), quint64(file.st_ino)};
+    };
+    ProcProcessTable table(root);
+    EXPECT_EQ(table.processesOfImage(idOf(app)),
+              (std::vector<quint32>{kFirstPid + 1, kFirstPid + 2}));
+    EXPECT_EQ(table.processesOfImage(idOf(twin)), std::vector<quint32>{kFirstPid + 3});
+    EXPECT_TRUE(table.processesOfImage(idOf(library)).empty()); // a library is no image
 }
 
 TEST(ProcProcessTable, RefusesIdsThatNameProcessGroups)

@@ -10,8 +10,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QThread>
-
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace veridon;
 using veridon::test::RealWinePrefix;
@@ -71,7 +72,15 @@ TEST_F(RealWineServices, SeesAWineProgramByItsWindowsPathAndEndsIt)
     ASSERT_TRUE(found) << "the program did not show up";
     EXPECT_EQ(found->imagePath, QStringLiteral("C:\\") + name);
 
-    EXPECT_TRUE(TerminateProcessByName(*processes, name));
+    // Ended as the process whose image is that very file.
+    struct stat file
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(driveC(name)).constData(), &file), 0);
+    const FileId image{quint64(file.st_dev), quint64(file.st_ino)};
+    const std::vector<quint32> running = processes->processesOfImage(image);
+    EXPECT_NE(std::find(running.begin(), running.end(), found->pid), running.end());
+    EXPECT_TRUE(TerminateProcessesOfImage(*processes, image));
     EXPECT_TRUE(wine.waitForFinished(20000));
     s_prefix->stopServer();
 }

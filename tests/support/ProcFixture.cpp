@@ -1,15 +1,26 @@
 #include "support/ProcFixture.h"
 
 #include <QFile>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 namespace veridon::test {
 
 QString mapsLine(quint64 start, quint64 end, const QString& path, quint64 offset)
 {
-    return QStringLiteral("%1-%2 r--p %3 fe:00 1234                       %4")
+    // The device and inode of the file itself, as the kernel writes them.
+    struct stat file
+    {
+    };
+    if (::stat(QFile::encodeName(path).constData(), &file) != 0)
+        file = {};
+    return QStringLiteral("%1-%2 r--p %3 %4:%5 %6                       %7")
         .arg(start, 0, 16)
         .arg(end, 0, 16)
         .arg(offset, 8, 16, QLatin1Char('0'))
+        .arg(major(file.st_dev), 2, 16, QLatin1Char('0'))
+        .arg(minor(file.st_dev), 2, 16, QLatin1Char('0'))
+        .arg(quint64(file.st_ino))
         .arg(path);
 }
 

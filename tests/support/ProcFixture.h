@@ -21,7 +21,8 @@ struct FakeProcess
     bool withStat = true;
 };
 
-// A maps line for `path` mapped at [start, end) from file offset `offset`.
+// A maps line for `path` mapped at [start, end) from file offset `offset`, with
+// the device and inode of the file at that path (zeros when there is none).
 QString mapsLine(quint64 start, quint64 end, const QString& path, quint64 offset = 0);
 
 // Writes the processes as <dir>/proc/<pid>/{stat,exe,cmdline,environ,maps};

@@ -12,6 +12,7 @@
 #include <map>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -125,10 +126,77 @@ QString fileNameOfWindowsPath(const QString& path)
     return path.mid(slash + 1).left(259);
 }
 
+// A file mapped into a process, as a line of its maps names it:
+// "start-end perms offset major:minor inode   path".
+struct MappedImage
+{
+    quint64 start = 0;
+    quint64 offset = 0;
+    FileId id;
+    QString path;
+};
+
+std::optional<MappedImage> mappedFile(const QByteArray& line)
+{
+    const QList<QByteArray> fields = line.simplified().split(' ');
+    if (fields.size() < 6 || !fields[5].startsWith('/'))
+        return std::nullopt;
+    bool ok = false;
+    MappedImage mapped;
+    mapped.start = fields[0].left(fields[0].indexOf('-')).toULongLong(&ok, 16);
+    if (!ok)
+        return std::nullopt;
+    mapped.offset = fields[2].toULongLong(&ok, 16);
+    const QList<QByteArray> device = fields[3].split(':');
+    if (!ok || device.size() != 2)
+        return std::nullopt;
+    mapped.id =
+        FileId{quint64(makedev(device[0].toUInt(nullptr, 16), device[1].toUInt(nullptr, 16))),
+               fields[4].toULongLong()};
+    // A path may hold blanks: it is everything from the sixth field on.
+    mapped.path = QFile::decodeName(line.mid(line.indexOf('/')).trimmed());
+    return mapped;
+}
+
 class Snapshot
 {
 public:
     explicit Snapshot(const QString& root) : m_root(root) {}
+
+    // Whether the process runs the file `image` itself: its executable, or (for
+    // Wine) a program (not a library) mapped from that file, wherever it lies.
+    bool runsImage(quint32 pid, const FileId& image)
+    {
+        const QString dir = m_root + QLatin1Char('/') + QString::number(pid);
+        struct stat exe
+        {
+        };
+        if (::stat(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), &exe) == 0 &&
+            FileId{quint64(exe.st_dev), quint64(exe.st_ino)} == image)
+            return true;
+        const QString loader = readLink(dir + QStringLiteral("/exe"));
+        if (!loader.isEmpty() && !isWineLoader(loader))
+            return false;
+        const QByteArray maps = readProcFile(dir + QStringLiteral("/maps"), 16 * kMaxProcFile);
+        for (const QByteArray& line : maps.split('\n')) {
+            const std::optional<MappedImage> mapped = mappedFile(line);
+            if (!mapped || mapped->offset != 0 || mapped->id.index != image.index)
+                continue;
+            // Overlay file systems show the underlying device in maps: there the
+            // file now at that path must be the very file.
+            struct stat file
+            {
+            };
+            if (mapped->id != image &&
+                (::stat(QFile::encodeName(mapped->path).constData(), &file) != 0 ||
+                 FileId{quint64(file.st_dev), quint64(file.st_ino)} != image))
+                continue;
+            const auto header = peHeader(mapped->path);
+            if (header && !header->second)
+                return true;
+        }
+        return false;
+    }
 
     std::optional<ProcessEntry> read(quint32 pid)
     {
@@ -221,18 +289,12 @@ private:
     {
         const QByteArray maps = readProcFile(dir + QStringLiteral("/maps"), 16 * kMaxProcFile);
         for (const QByteArray& line : maps.split('\n')) {
-            const QList<QByteArray> fields = line.simplified().split(' ');
-            if (fields.size() < 6 || fields[2] != "00000000" || !fields[5].startsWith('/'))
+            const std::optional<MappedImage> mapped = mappedFile(line);
+            if (!mapped || mapped->offset != 0)
                 continue;
-            bool ok = false;
-            const quint64 start = fields[0].left(fields[0].indexOf('-')).toULongLong(&ok, 16);
-            if (!ok)
-                continue;
-            // A path may hold blanks: it is everything from the sixth field on.
-            const QString path = QFile::decodeName(line.mid(line.indexOf('/')));
-            const auto header = peHeader(path);
-            if (header && header->first == start && !header->second)
-                return path;
+            const auto header = peHeader(mapped->path);
+            if (header && header->first == mapped->start && !header->second)
+                return mapped->path;
         }
         return {};
     }
@@ -295,6 +357,18 @@ bool ProcProcessTable::terminate(quint32 pid)
     if (pid == 0 || pid > quint32(INT_MAX))
         return false;
     return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
+}
+
+std::vector<quint32> ProcProcessTable::processesOfImage(const FileId& image) const
+{
+    std::vector<quint32> running;
+    if (!image.isKnown())
+        return running;
+    Snapshot snapshot(m_root);
+    for (quint32 pid : processIds(m_root))
+        if (snapshot.runsImage(pid, image))
+            running.push_back(pid);
+    return running;
 }
 
 bool ProcProcessTable::isFileOpen(const QString& hostPath) const

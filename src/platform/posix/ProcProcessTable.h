@@ -13,6 +13,7 @@ public:
 
     std::vector<ProcessEntry> snapshot() const override;
     bool terminate(quint32 pid) override;
+    std::vector<quint32> processesOfImage(const FileId& image) const override;
     bool isFileOpen(const QString& hostPath) const override;
 
 private:
