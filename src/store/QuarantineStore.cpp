@@ -2,8 +2,11 @@
 
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
 #include "platform/RestartActions.h"
 #include "store/EZLBArchive.h"
+#include "store/QuarantineBatch.h"
+#include "store/QuarantineIndex.h"
 #include "store/TExtIniFile.h"
 #include "store/TZLBArc2.h"
 
@@ -17,12 +20,6 @@ namespace veridon {
 namespace {
 
 const QString kIndexFile = QStringLiteral("info.db");
-const QString kIndexMember = QStringLiteral("Info.db");
-
-// An id drawn again after this many clashes means something is badly wrong.
-constexpr int kIdAttempts = 1000;
-// Leaves room below the archive's 2 GiB for the registry and an incompressible copy.
-constexpr quint64 kMaxObjectSize = quint64(1) << 30;
 
 QString normalised(QString folder)
 {
@@ -30,24 +27,6 @@ QString normalised(QString folder)
     while (folder.size() > 1 && folder.endsWith(u'/'))
         folder.chop(1);
     return folder;
-}
-
-void storeMember(TZLBArc2& archive, const QString& name, QByteArray bytes)
-{
-    QBuffer source(&bytes);
-    source.open(QIODevice::ReadOnly);
-    if (archive.IndexOf(name) >= 0)
-        archive.UpdateFromStream(name, source, false);
-    else
-        archive.AddFromStream(name, source, false);
-}
-
-TExtIniFile loadIndex(TZLBArc2& index)
-{
-    TExtIniFile ini;
-    if (index.IndexOf(kIndexMember) >= 0)
-        ini.loadFromBytes(index.ExtractToMemory(index.Entries(index.IndexOf(kIndexMember)).fullName()));
-    return ini;
 }
 
 } // namespace
@@ -82,32 +61,31 @@ QString QuarantineStore::formatDealTime(const QDateTime& time)
     return time.toString(QStringLiteral("MM/dd/yyyy HH:mm:ss"));
 }
 
-QString QuarantineStore::indexPath() const { return m_folder + u'/' + kIndexFile; }
-
-QString QuarantineStore::objectPath(const QString& id) const { return m_folder + u'/' + id; }
-
-// An id names a file in the folder: anything that could reach outside it
-// (separators, "..", a drive) is refused, whatever an index says.
-bool QuarantineStore::validId(const QString& id)
+QString QuarantineStore::indexPath() const
 {
-    if (id.isEmpty() || id == u"." || id == u".." || id.compare(kIndexFile, Qt::CaseInsensitive) == 0)
-        return false;
-    for (QChar c : id)
-        if (c == u'/' || c == u'\\' || c == u':' || c.unicode() < 32)
-            return false;
-    return true;
+    return m_folder + u'/' + kIndexFile;
 }
 
-QString QuarantineStore::newId(const QStringList& sections) const
+QString QuarantineStore::objectPath(const QString& id) const
 {
-    for (int attempt = 0; attempt < kIdAttempts; ++attempt) {
-        const QString id = makeId();
-        if (!validId(id) || QFileInfo::exists(objectPath(id)) ||
-            sections.contains(id, Qt::CaseInsensitive))
-            continue; // taken: a clash must never cost the copy of a file
-        return id;
-    }
-    throw EQuarantine(QStringLiteral("No free object id in %1").arg(m_folder));
+    return m_folder + u'/' + id;
+}
+
+QString QuarantineStore::lockPath() const
+{
+    return m_folder + u'/' + kLockFile;
+}
+
+bool QuarantineStore::validId(const QString& id)
+{
+    // Generated ids are letters; a "." never is one, so the index, its lock and
+    // archives being built can never be named as objects.
+    if (id.isEmpty())
+        return false;
+    for (QChar c : id)
+        if (c == u'/' || c == u'\\' || c == u':' || c == u'.' || c.unicode() < 32)
+            return false;
+    return true;
 }
 
 void QuarantineStore::ensureIndex()
@@ -115,10 +93,17 @@ void QuarantineStore::ensureIndex()
     if (m_folder.isEmpty() || QFileInfo::exists(indexPath()))
         return;
     QDir().mkpath(m_folder);
+    QuarantineIndex index(*this);
+    if (index.exists())
+        return; // made meanwhile by another instance
+    // The member of a fresh index is "info.db"; it is the index text from then on.
+    QByteArray empty;
+    QBuffer source(&empty);
+    source.open(QIODevice::ReadOnly);
     try {
-        TZLBArc2 index;
-        index.CreateArchive(indexPath());
-        storeMember(index, kIndexFile, QByteArray());
+        TZLBArc2 archive;
+        archive.CreateArchive(indexPath());
+        archive.AddFromStream(kIndexFile, source, false);
     } catch (const EZLBArchive& e) {
         throw EQuarantine(e.message());
     }
@@ -128,47 +113,15 @@ QString QuarantineStore::Quarantine(const QString& filePath, const QString& thre
 {
     if (m_folder.isEmpty())
         return {};
-    if (!QFileInfo(m_folder).isDir() && !QDir().mkdir(m_folder))
-        throw EQuarantine(QStringLiteral("Cannot create the folder %1").arg(m_folder));
-    // Each object is an archive of its own, and archives stay below 2 GiB.
-    if (const auto entry = m_files.stat(filePath); entry && entry->size > kMaxObjectSize)
-        throw EQuarantine(QStringLiteral("%1 is too large to be quarantined").arg(filePath));
-    const std::optional<QByteArray> content = m_files.readFile(filePath, kMaxObjectSize + 1);
-    if (content && quint64(content->size()) > kMaxObjectSize)
-        throw EQuarantine(QStringLiteral("%1 is too large to be quarantined").arg(filePath));
+    QString name;
+    const std::unique_ptr<FolderHandle> folder = openParentFolder(m_files, filePath, name);
+    std::unique_ptr<FileReader> content = folder ? folder->openRead(name) : nullptr;
     if (!content)
         throw EQuarantine(QStringLiteral("Cannot read %1").arg(filePath));
-
-    try {
-        TZLBArc2 index;
-        if (QFileInfo::exists(indexPath()))
-            index.OpenArchive(indexPath());
-        else
-            index.CreateArchive(indexPath());
-        TExtIniFile ini = loadIndex(index);
-        const QString id = newId(ini.sections());
-
-        // The object first: should the index fail afterwards, the object is
-        // removed again, and no section ever names a missing copy.
-        {
-            TZLBArc2 object;
-            object.CreateArchive(objectPath(id));
-            storeMember(object, id, *content);
-        }
-        try {
-            ini.writeString(id, QStringLiteral("VirusName"), threatName);
-            ini.writeString(id, QStringLiteral("Path"), filePath);
-            ini.writeString(id, QStringLiteral("DealTime"),
-                            formatDealTime(QDateTime::currentDateTime()));
-            storeMember(index, kIndexMember, ini.toBytes());
-        } catch (...) {
-            QFile::remove(objectPath(id));
-            throw;
-        }
-        return id;
-    } catch (const EZLBArchive& e) {
-        throw EQuarantine(e.message());
-    }
+    QuarantineBatch batch(*this);
+    const QString id = batch.add(filePath, threatName, *content);
+    batch.commit();
+    return id;
 }
 
 std::vector<QuarantineEntry> QuarantineStore::List() const
@@ -176,13 +129,14 @@ std::vector<QuarantineEntry> QuarantineStore::List() const
     std::vector<QuarantineEntry> entries;
     if (m_folder.isEmpty() || !QFileInfo::exists(indexPath()))
         return entries;
+    // Every change renames a whole new index into place: reading needs no lock.
     TExtIniFile ini;
     try {
         TZLBArc2 index;
         index.OpenArchive(indexPath());
-        ini = loadIndex(index);
+        ini = readIndexText(index);
     } catch (const EZLBArchive& e) {
-        throw EQuarantine(e.message());
+        throw EQuarantine(kBrokenIndex, e.message());
     }
     for (const QString& id : ini.sections())
         entries.push_back({id, ini.readString(id, QStringLiteral("VirusName")),
@@ -191,54 +145,62 @@ std::vector<QuarantineEntry> QuarantineStore::List() const
     return entries;
 }
 
-void QuarantineStore::Restore(const QString& id, const QString& targetPath)
+void QuarantineStore::Restore(const QString& id, const QString& targetPath, bool replace)
 {
+    if (m_folder.isEmpty() || !validId(id) || targetPath.isEmpty())
+        throw EQuarantine(kRestoreFailed,
+                          QStringLiteral("no quarantined object has the id %1").arg(id));
+    QByteArray content;
     try {
-        if (m_folder.isEmpty() || !validId(id) || targetPath.isEmpty())
-            throw EQuarantine(kRestoreFailed);
-        QByteArray content;
-        {
-            TZLBArc2 object;
-            object.OpenArchive(objectPath(id));
-            content = object.ExtractToMemory(id);
-        }
-        // Only the chosen path is written, and only once the content is whole.
-        if (m_files.writeFile(targetPath, content) != FileError::None)
-            throw EQuarantine(kRestoreFailed);
+        TZLBArc2 object;
+        object.OpenArchive(objectPath(id));
+        content = object.ExtractToMemory(id);
+    } catch (const EZLBArchive& e) {
+        throw EQuarantine(kRestoreFailed, QStringLiteral("%1: %2").arg(id, e.message()));
+    }
+    QString name;
+    const std::unique_ptr<FolderHandle> folder = openParentFolder(m_files, targetPath, name);
+    if (!folder)
+        throw EQuarantine(kRestoreFailed,
+                          QStringLiteral("the folder of %1 cannot be opened").arg(targetPath));
+    const FileError written = folder->writeNewFile(name, content, replace);
+    if (written == FileError::Exists)
+        throw EQuarantine(kRestoreFailed, QStringLiteral("%1 already exists").arg(targetPath));
+    if (written != FileError::None)
+        throw EQuarantine(kRestoreFailed, QStringLiteral("%1: %2").arg(
+                                              targetPath, QString::fromLatin1(describe(written))));
+    // The file is whole on the disk: only now does the object leave the store.
+    try {
         Delete(id);
-    } catch (const EQuarantine&) {
-        throw EQuarantine(kRestoreFailed);
-    } catch (const EZLBArchive&) {
-        throw EQuarantine(kRestoreFailed);
+    } catch (const EQuarantine& e) {
+        throw EQuarantine(kRestoreFailed,
+                          QStringLiteral("%1 was restored, but %2").arg(targetPath, e.text()));
     }
 }
 
 QStringList QuarantineStore::Delete(const QString& id)
 {
     QStringList notices;
-    try {
-        TZLBArc2 index;
-        if (!QFileInfo::exists(indexPath()))
-            throw EQuarantine(kBrokenIndex);
-        index.OpenArchive(indexPath());
-        if (index.IndexOf(QStringLiteral("INFO.DB")) < 0)
-            throw EQuarantine(kBrokenIndex);
+    QuarantineIndex index(*this);
+    if (!index.hasMember())
+        throw EQuarantine(kBrokenIndex);
+    const bool indexed = index.text().sectionExists(id);
+    const bool stored = validId(id) && QFileInfo(objectPath(id)).isFile();
+    if (!indexed && !stored)
+        throw EQuarantine(kUnknownObject.arg(id));
 
-        if (validId(id) && QFileInfo(objectPath(id)).isFile()) {
-            if (!removeFile(objectPath(id))) {
-                const QString windowsPath = m_files.toWindowsPath(QFileInfo(objectPath(id)).absoluteFilePath());
-                ReplaceAtRestart(m_registry, windowsPath, QString(), RestartMode::Delete);
-            }
-        } else {
-            notices << kObjectMissing;
+    if (stored) {
+        if (!removeFile(objectPath(id))) {
+            const QString windowsPath =
+                m_files.toWindowsPath(QFileInfo(objectPath(id)).absoluteFilePath());
+            ReplaceAtRestart(m_registry, windowsPath, QString(), RestartMode::Delete);
         }
-
-        TExtIniFile ini = loadIndex(index);
-        ini.eraseSection(id);
-        // The member keeps the name it is stored under.
-        storeMember(index, QStringLiteral("INFO.DB"), ini.toBytes());
-    } catch (const EZLBArchive& e) {
-        throw EQuarantine(e.message());
+    } else {
+        notices << kObjectMissing;
+    }
+    if (indexed) {
+        index.text().eraseSection(id);
+        index.save();
     }
     return notices;
 }

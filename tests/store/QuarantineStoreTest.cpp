@@ -1,9 +1,13 @@
+#include "store/QuarantineStore.h"
+
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderHandle.h"
 #include "platform/Registry.h"
 #include "platform/RestartActions.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "store/EZLBArchive.h"
-#include "store/QuarantineStore.h"
+#include "store/QuarantineBatch.h"
 #include "store/TExtIniFile.h"
 #include "store/TZLBArc2.h"
 #include "support/FixturePrefix.h"
@@ -16,9 +20,15 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-
+#include <QRandomGenerator>
+#include <QSet>
+#include <atomic>
+#include <csignal>
 #include <gtest/gtest.h>
-
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace veridon;
 using namespace veridon::test;
@@ -26,75 +36,11 @@ using namespace veridon::test;
 namespace {
 
 // Drive C: is a folder of the test; Z: is the host root, as in a Wine prefix.
-class DriveFolder : public FileSystem
+QList<PosixFileSystem::Drive> drivesOf(const QString& driveC)
 {
-public:
-    explicit DriveFolder(QString root) : m_root(std::move(root)) {}
-
-    QString toHostPath(const QString& windowsPath) const override
-    {
-        QString p = windowsPath;
-        p.replace(u'\\', u'/');
-        if (p.startsWith(u"C:", Qt::CaseInsensitive))
-            return m_root + p.mid(2);
-        if (p.startsWith(u"Z:", Qt::CaseInsensitive))
-            return p.mid(2);
-        return {};
-    }
-    QString toWindowsPath(const QString& hostPath) const override
-    {
-        QString rest = hostPath.startsWith(m_root + u'/') ? hostPath.mid(m_root.size()) : hostPath;
-        rest.replace(u'/', u'\\');
-        return (hostPath.startsWith(m_root + u'/') ? QStringLiteral("C:") : QStringLiteral("Z:")) + rest;
-    }
-    bool exists(const QString& path) const override { return QFileInfo::exists(toHostPath(path)); }
-    std::optional<FileEntry> stat(const QString& path) const override
-    {
-        const QFileInfo info(toHostPath(path));
-        if (!info.exists())
-            return std::nullopt;
-        FileEntry entry;
-        entry.name = info.fileName();
-        entry.size = claimedSizes.value(path, quint64(info.size()));
-        return entry;
-    }
-    bool list(const QString&, const std::function<bool(const FileEntry&)>&) const override { return false; }
-    std::optional<QByteArray> readFile(const QString& path, quint64) const override
-    {
-        QFile file(toHostPath(path));
-        if (!file.open(QIODevice::ReadOnly))
-            return std::nullopt;
-        return file.readAll();
-    }
-    std::unique_ptr<MappedFile> map(const QString&) const override { return nullptr; }
-    FileError writeFile(const QString& path, const QByteArray& bytes) override
-    {
-        writes << path;
-        QFile file(toHostPath(path));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return FileError::NotFound;
-        return file.write(bytes) == bytes.size() ? FileError::None : FileError::Other;
-    }
-    FileError deleteFile(const QString& path) override
-    {
-        return QFile::remove(toHostPath(path)) ? FileError::None : FileError::NotFound;
-    }
-    FileError removeFolder(const QString&) override { return FileError::Other; }
-    FileError setAttributes(const QString&, quint32) override { return FileError::None; }
-    FileError createFolders(const QString& path) override
-    {
-        return QDir().mkpath(toHostPath(path)) ? FileError::None : FileError::Other;
-    }
-    QStringList logicalDrives() const override { return {"C:\\", "Z:\\"}; }
-    DriveType driveType(const QString&) const override { return DriveType::Fixed; }
-    QString volumeFileSystem(const QString&) const override { return "NTFS"; }
-
-    QStringList writes;
-    QHash<QString, quint64> claimedSizes; // stat answers for files too big to make
-
-private:
-    QString m_root;
-};
+    return {{QLatin1Char('C'), QFileInfo(driveC).canonicalFilePath(), DriveType::Fixed},
+            {QLatin1Char('Z'), QStringLiteral("/"), DriveType::Fixed}};
+}
 
 template <typename F> QString failure(F&& action)
 {
@@ -110,7 +56,7 @@ class QuarantineTest : public ::testing::Test
 {
 protected:
     TempDir dir;
-    DriveFolder files{dir.mkdir("c")};
+    PosixFileSystem files{drivesOf(dir.mkdir("c"))};
     test::MemoryValueStore registry;
     QString program = dir.mkdir("program");
     QuarantineStore store{QuarantineStore::folderOf(program), files, registry};
@@ -207,10 +153,12 @@ TEST_F(QuarantineTest, RestoreWritesOnlyTheChosenPathThenForgetsTheObject)
 {
     const QString id = store.Quarantine(victim("x.exe", "original bytes"), "T");
     dir.mkdir("c/restored");
-    files.writes.clear();
     store.Restore(id, "C:\\restored\\x.exe");
-    EXPECT_EQ(files.writes, QStringList{"C:\\restored\\x.exe"});
     EXPECT_EQ(readAll(dir.file("c/restored/x.exe")), "original bytes");
+    // Nothing but the file itself: no temporary copy is left beside it.
+    EXPECT_EQ(QDir(dir.file("c/restored"))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"x.exe"});
     EXPECT_FALSE(QFile::exists(zone(id)));
     EXPECT_TRUE(store.List().empty());
 }
@@ -226,8 +174,9 @@ TEST_F(QuarantineTest, FailedRestoreKeepsTheObject)
     EXPECT_FALSE(QFile::exists(dir.file("c/x.exe")));
     // An id is a name inside the quarantine folder, never a way out of it.
     dir.write("program/secret", "not an object");
-    EXPECT_EQ(failure([&] { store.Restore("../secret", "C:\\x.exe"); }), QuarantineStore::kRestoreFailed);
-    EXPECT_TRUE(files.writes.isEmpty() || !files.writes.contains("C:\\x.exe"));
+    EXPECT_EQ(failure([&] { store.Restore("../secret", "C:\\x.exe"); }),
+              QuarantineStore::kRestoreFailed);
+    EXPECT_FALSE(QFile::exists(dir.file("c/x.exe")));
 }
 
 TEST_F(QuarantineTest, DeleteRemovesObjectAndSection)
@@ -291,12 +240,17 @@ TEST_F(QuarantineTest, StartupIndexAndFolderSpellings)
     EXPECT_EQ(start.List()[0].id, id);
 }
 
-TEST_F(QuarantineTest, RefusesFilesTooLargeForAnArchive)
+TEST_F(QuarantineTest, RefusesFilesOverItsLimit)
 {
-    const QString path = victim("huge.iso", "stands for 3 GiB");
-    files.claimedSizes[path] = quint64(3) << 30;
-    EXPECT_TRUE(failure([&] { store.Quarantine(path, "A"); }).contains("too large"));
+    // One byte over the limit, as a sparse file: nothing of it is read.
+    const QString path = victim("huge.iso", "");
+    ASSERT_TRUE(
+        QFile::resize(dir.file("c/evil/huge.iso"), qint64(QuarantineStore::kMaxObjectSize) + 1));
+    EXPECT_TRUE(failure([&] {
+                    store.Quarantine(path, "A");
+                }).contains("larger than the quarantine's limit"));
     EXPECT_TRUE(store.List().empty());
+    EXPECT_EQ(QDir(zone()).entryList(QDir::Files), QStringList{});
 }
 
 TEST_F(QuarantineTest, NothingHappensWithoutAFolderOrAReadableFile)
@@ -307,6 +261,272 @@ TEST_F(QuarantineTest, NothingHappensWithoutAFolderOrAReadableFile)
 
     EXPECT_FALSE(failure([&] { store.Quarantine("C:\\missing.exe", "A"); }).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(zone("info.db")));
+}
+
+TEST_F(QuarantineTest, NeverReadsThroughALinkOrFromAPipe)
+{
+    const QString secret = dir.write("outside/secret.txt", "not the threat's");
+    dir.mkdir("c/evil");
+    ASSERT_EQ(::symlink(QFile::encodeName(secret).constData(),
+                        QFile::encodeName(dir.file("c/evil/link.exe")).constData()),
+              0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.file("c/evil/pipe.exe")).constData(), 0600), 0);
+    for (const QString path : {"C:\\evil\\link.exe", "C:\\evil\\pipe.exe"})
+        EXPECT_TRUE(failure([&] { store.Quarantine(path, "A"); }).startsWith("Cannot read"))
+            << path.toStdString();
+    EXPECT_TRUE(store.List().empty());
+}
+
+TEST_F(QuarantineTest, ADamagedIndexIsNeverReplacedAndNothingIsIndexed)
+{
+    TZLBArc2 valid;
+    QByteArray text(
+        "[keptkept]\r\nVirusName=Old\r\nPath=C:\\old.exe\r\nDealTime=01/02/2003 04:05:06\r\n");
+    {
+        valid.CreateArchive(dir.file("valid.db"));
+        QBuffer source(&text);
+        source.open(QIODevice::ReadOnly);
+        valid.AddFromStream("Info.db", source, false);
+    }
+    const QByteArray whole = readAll(dir.file("valid.db"));
+    const struct
+    {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"garbage", QByteArray(300, 'x')},
+        {"truncated", whole.left(whole.size() - 10)},
+    };
+    const QString path = victim("a.exe", "MZ payload");
+    for (const auto& c : cases) {
+        dir.write("program/Quarantine Zone/info.db", c.bytes);
+        QuarantineBatch batch(store);
+        QFile content(dir.file("c/evil/a.exe"));
+        std::unique_ptr<FolderHandle> folder = files.openFolder("C:\\evil");
+        ASSERT_TRUE(folder);
+        const std::unique_ptr<FileReader> reader = folder->openRead("a.exe");
+        ASSERT_TRUE(reader);
+        const QString id = batch.add(path, "A", *reader);
+        EXPECT_TRUE(QFile::exists(zone(id))) << c.name; // the copy is made first
+        try {
+            batch.commit();
+            ADD_FAILURE() << c.name << ": committed into a damaged index";
+        } catch (const EQuarantine& e) {
+            EXPECT_EQ(e.message(), QuarantineStore::kBrokenIndex) << c.name;
+            EXPECT_FALSE(e.cause().isEmpty()) << c.name;
+        }
+        EXPECT_EQ(readAll(zone("info.db")), c.bytes) << c.name;
+        EXPECT_FALSE(QFile::exists(zone(id))) << c.name; // no copy without a section
+        EXPECT_EQ(failure([&] { store.Quarantine(path, "A"); }), QuarantineStore::kBrokenIndex)
+            << c.name;
+        EXPECT_EQ(readAll(zone("info.db")), c.bytes) << c.name;
+    }
+}
+
+TEST_F(QuarantineTest, AFailedWriteLeavesNoCopyAndNoSection)
+{
+    // A file size limit makes the writes fail as a full disk does.
+    QByteArray random(1 << 20, '\0');
+    for (char& c : random)
+        c = char(QRandomGenerator::global()->generate());
+    const QString path = victim("big.exe", random);
+    store.ensureIndex();
+    const QByteArray indexBefore = readAll(zone("info.db"));
+    struct rlimit before
+    {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 256 * 1024;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const QString failed = failure([&] { store.Quarantine(path, "A"); });
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(failed.isEmpty());
+    EXPECT_EQ(readAll(zone("info.db")), indexBefore);
+    const QStringList left = QDir(zone()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList{"info.db", "info.db.lock"}));
+}
+
+TEST_F(QuarantineTest, RemovalsRunningAtOnceLoseAndDoubleNothing)
+{
+    constexpr int kWriters = 4;
+    constexpr int kFiles = 25;
+    for (int w = 0; w < kWriters; ++w)
+        for (int f = 0; f < kFiles; ++f)
+            dir.write(QStringLiteral("c/w%1/f%2.exe").arg(w).arg(f),
+                      QStringLiteral("%1-%2").arg(w).arg(f).toUtf8());
+    std::vector<std::thread> writers;
+    std::atomic<int> failures{0};
+    for (int w = 0; w < kWriters; ++w)
+        writers.emplace_back([&, w] {
+            try {
+                // Batches of five: every writer changes the index several times.
+                QuarantineStore own(QuarantineStore::folderOf(program), files, registry);
+                const std::unique_ptr<FolderHandle> folder =
+                    files.openFolder(QStringLiteral("C:\\w%1").arg(w));
+                for (int f = 0; f < kFiles; f += 5) {
+                    QuarantineBatch batch(own);
+                    for (int g = f; g < f + 5; ++g) {
+                        const QString name = QStringLiteral("f%1.exe").arg(g);
+                        const std::unique_ptr<FileReader> reader = folder->openRead(name);
+                        batch.add(QStringLiteral("C:\\w%1\\").arg(w) + name, "T", *reader);
+                    }
+                    batch.commit();
+                }
+            } catch (...) {
+                ++failures;
+            }
+        });
+    for (std::thread& writer : writers)
+        writer.join();
+    EXPECT_EQ(failures, 0);
+
+    QStringList paths;
+    QSet<QString> ids;
+    for (const QuarantineEntry& entry : store.List()) {
+        paths.append(entry.path);
+        ids.insert(entry.id);
+        TZLBArc2 object;
+        object.OpenArchive(zone(entry.id));
+        const QStringList parts = entry.path.mid(4).split("\\f"); // "C:\wN\fM.exe"
+        EXPECT_EQ(object.ExtractToMemory(entry.id),
+                  QStringLiteral("%1-%2").arg(parts[0], parts[1].chopped(4)).toUtf8())
+            << entry.path.toStdString();
+    }
+    paths.sort();
+    QStringList expected;
+    for (int w = 0; w < kWriters; ++w)
+        for (int f = 0; f < kFiles; ++f)
+            expected.append(QStringLiteral("C:\\w%1\\f%2.exe").arg(w).arg(f));
+    expected.sort();
+    EXPECT_EQ(paths, expected);
+    EXPECT_EQ(ids.size(), kWriters * kFiles);
+}
+
+TEST_F(QuarantineTest, AnIdTheIndexTookMeanwhileIsDrawnAgain)
+{
+    const QString first = victim("first.exe", "first");
+    const QString second = victim("second.exe", "second");
+    QuarantineBatch late(store); // sees an empty index
+    // Meanwhile another removal indexes "qqqqqqqq", whose archive then goes.
+    QStringList draws{"qqqqqqqq", "qqqqqqqq", "rrrrrrrr"};
+    store.makeId = [&] { return draws.takeFirst(); };
+    EXPECT_EQ(store.Quarantine(first, "Other"), "qqqqqqqq");
+    QFile::remove(zone("qqqqqqqq"));
+
+    const std::unique_ptr<FolderHandle> folder = files.openFolder("C:\\evil");
+    const std::unique_ptr<FileReader> reader = folder->openRead("second.exe");
+    EXPECT_EQ(late.add(second, "Late", *reader), "qqqqqqqq");
+    late.commit();
+    EXPECT_EQ(index().readString("qqqqqqqq", "VirusName"), "Other");
+    EXPECT_EQ(index().readString("rrrrrrrr", "VirusName"), "Late");
+    EXPECT_EQ(index().readString("rrrrrrrr", "Path"), second);
+    TZLBArc2 object;
+    object.OpenArchive(zone("rrrrrrrr"));
+    EXPECT_EQ(object.ExtractToMemory("rrrrrrrr"), "second");
+}
+
+TEST_F(QuarantineTest, RestoreNeverOverwritesUnlessAskedNorWritesThroughALink)
+{
+    const QString outside = dir.write("outside/target.txt", "the user's own");
+    enum class Place
+    {
+        Free,
+        File,
+        FileOtherCase,
+        LinkToFile,
+        DanglingLink,
+        Folder
+    };
+    const struct
+    {
+        const char* name;
+        Place place;
+        bool replace;
+        bool restored;
+    } cases[] = {
+        {"free name", Place::Free, false, true},
+        {"existing file", Place::File, false, false},
+        {"existing file, replaced", Place::File, true, true},
+        {"same name in other case", Place::FileOtherCase, false, false},
+        {"link to a file", Place::LinkToFile, false, false},
+        {"link to a file, replaced", Place::LinkToFile, true, true},
+        {"dangling link", Place::DanglingLink, false, false},
+        {"folder", Place::Folder, true, false},
+    };
+    for (const auto& c : cases) {
+        const QString folder =
+            dir.mkdir(QStringLiteral("c/restore-%1").arg(int(c.place) * 2 + c.replace));
+        const QString target = folder + "/x.exe";
+        const QByteArray target8 = QFile::encodeName(target);
+        switch (c.place) {
+        case Place::Free:
+            break;
+        case Place::File:
+            dir.write(target.mid(dir.path().size() + 1), "present");
+            break;
+        case Place::FileOtherCase:
+            dir.write(target.mid(dir.path().size() + 1).replace("x.exe", "X.EXE"), "present");
+            break;
+        case Place::LinkToFile:
+            ASSERT_EQ(::symlink(QFile::encodeName(outside).constData(), target8.constData()), 0);
+            break;
+        case Place::DanglingLink:
+            ASSERT_EQ(::symlink(QFile::encodeName(dir.file("outside/new.txt")).constData(),
+                                target8.constData()),
+                      0);
+            break;
+        case Place::Folder:
+            dir.mkdir(target.mid(dir.path().size() + 1));
+            break;
+        }
+        const QString id = store.Quarantine(victim("x.exe", "quarantined bytes"), "T");
+        const QString windows = files.toWindowsPath(folder) + "\\x.exe";
+        try {
+            store.Restore(id, windows, c.replace);
+            EXPECT_TRUE(c.restored) << c.name;
+        } catch (const EQuarantine& e) {
+            EXPECT_FALSE(c.restored) << c.name << ": " << e.text().toStdString();
+            EXPECT_EQ(e.message(), QuarantineStore::kRestoreFailed);
+            EXPECT_FALSE(e.cause().isEmpty()) << c.name;
+        }
+        // Whatever happened, nothing was written through a link.
+        EXPECT_EQ(readAll(outside), "the user's own") << c.name;
+        EXPECT_FALSE(QFileInfo::exists(dir.file("outside/new.txt"))) << c.name;
+        if (c.restored) {
+            EXPECT_FALSE(QFileInfo(target).isSymLink()) << c.name;
+            EXPECT_EQ(readAll(target), "quarantined bytes") << c.name;
+            EXPECT_FALSE(QFile::exists(zone(id))) << c.name;
+            EXPECT_FALSE(index().sectionExists(id)) << c.name;
+        } else {
+            // A failed restore keeps both the object and its section.
+            EXPECT_TRUE(QFile::exists(zone(id))) << c.name;
+            EXPECT_TRUE(index().sectionExists(id)) << c.name;
+            if (c.place == Place::File) {
+                EXPECT_EQ(readAll(target), "present") << c.name;
+            }
+        }
+        // No temporary file is left beside the target.
+        for (const QString& left : QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                          QDir::System | QDir::NoDotAndDotDot))
+            EXPECT_FALSE(left.endsWith(".part")) << c.name << ": " << left.toStdString();
+    }
+}
+
+TEST_F(QuarantineTest, DeletingAnUnknownIdIsAnError)
+{
+    store.Quarantine(victim("a.exe", "a"), "A");
+    const QByteArray before = readAll(zone("info.db"));
+    for (const QString id : {"zzzzzzzz", "../program", "info.db", "info.db.lock"}) {
+        EXPECT_EQ(failure([&] { store.Delete(id); }), QuarantineStore::kUnknownObject.arg(id))
+            << id.toStdString();
+        EXPECT_EQ(readAll(zone("info.db")), before);
+    }
+    EXPECT_TRUE(QFile::exists(zone("info.db.lock")));
 }
 
 } // namespace

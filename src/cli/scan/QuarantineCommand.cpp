@@ -4,6 +4,7 @@
 #include "platform/Environment.h"
 #include "store/QuarantineStore.h"
 
+#include <QFileInfo>
 #include <cstdio>
 #include <stdexcept>
 
@@ -44,9 +45,11 @@ int list(const QuarantineStore& store)
 
 int runQuarantine(CommandContext& context)
 {
+    // An existing file at the restore path is replaced only when asked.
+    const bool force = context.line.takeFlag(QStringLiteral("--force"));
     QStringList& words = context.line.words;
-    const QString usage =
-        QStringLiteral("usage: veridon-scan quarantine list | restore ID PATH | delete ID");
+    const QString usage = QStringLiteral(
+        "usage: veridon-scan quarantine list | restore [--force] ID PATH | delete ID");
     if (words.isEmpty())
         throw std::runtime_error(usage.toStdString());
     const QString action = words.takeFirst();
@@ -60,11 +63,28 @@ int runQuarantine(CommandContext& context)
         if (action == u"restore" && words.size() == 2) {
             std::unique_ptr<Environment> environment = openEnvironment(context.line);
             QString target = words[1];
-            if (target.startsWith(u'/')) // a host path: the environment's name for it
-                target = environment->files().toWindowsPath(target);
+            if (target.startsWith(u'/')) {
+                // A host path: the environment's name for its folder, and the
+                // name itself as given, so that a link there is never resolved.
+                const QFileInfo host(target);
+                const QString folderPath = environment->files().toWindowsPath(host.absolutePath());
+                target = folderPath.isEmpty() || host.fileName().isEmpty()
+                             ? QString()
+                             : folderPath +
+                                   (folderPath.endsWith(u'\\') ? QString() : QStringLiteral("\\")) +
+                                   host.fileName();
+            }
             if (target.isEmpty())
-                throw std::runtime_error(("no drive of the environment holds " + words[1]).toStdString());
-            QuarantineStore(folder, *environment).Restore(words[0], target);
+                throw std::runtime_error(
+                    ("no drive of the environment holds " + words[1]).toStdString());
+            try {
+                QuarantineStore(folder, *environment).Restore(words[0], target, force);
+            } catch (const EQuarantine& e) {
+                QString text = e.text();
+                if (!force && environment->files().stat(target))
+                    text += QStringLiteral("; --force replaces it");
+                throw std::runtime_error(text.toStdString());
+            }
             printLine(stdout, QStringLiteral("restored %1 to %2").arg(words[0], target));
             return kExitClean;
         }
@@ -76,7 +96,7 @@ int runQuarantine(CommandContext& context)
             return kExitClean;
         }
     } catch (const EQuarantine& e) {
-        throw std::runtime_error(e.message().toStdString());
+        throw std::runtime_error(e.text().toStdString());
     }
     throw std::runtime_error(usage.toStdString());
 }

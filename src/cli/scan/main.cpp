@@ -24,7 +24,7 @@ namespace {
 const Command kCommands[] = {
     {"help", "help", nullptr}, // answered before any folder is resolved
     {"ps", "ps                        list running processes (pid, name, image path)", runPs},
-    {"quarantine", "quarantine list | restore ID PATH | delete ID\n"
+    {"quarantine", "quarantine list | restore [--force] ID PATH | delete ID\n"
                    "                            the quarantined files of the program folder",
      runQuarantine},
     {"env", "env                       the Wine prefix: drives, Windows version, special folders",
