@@ -4,7 +4,6 @@
 #include "platform/ProcessTable.h"
 #include "platform/RestartActions.h"
 #include "platform/UrlCache.h"
-#include "store/QuarantineStore.h"
 
 #include <chrono>
 #include <thread>
@@ -14,12 +13,8 @@ namespace veridon {
 RemovalServices standardRemovalServices(Environment& environment)
 {
     RemovalServices services;
-    services.quarantine = [&environment](const QString& folder, const QString& path,
-                                         const QString& threatName) {
-        QuarantineStore(folder, environment).Quarantine(path, threatName);
-    };
-    services.endProcessByName = [&environment](const QString& exeName) {
-        return TerminateProcessByName(environment.processes(), exeName);
+    services.endProcessesOfImage = [&environment](const FileId& image) {
+        return TerminateProcessesOfImage(environment.processes(), image);
     };
     services.deleteAtRestart = [&environment](const QString& path) {
         return ReplaceAtRestart(environment.registry(), path, QString(), RestartMode::Delete);

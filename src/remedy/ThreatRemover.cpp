@@ -5,8 +5,6 @@
 #include "platform/Environment.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace veridon {
 namespace {
@@ -23,20 +21,6 @@ int roundedTwentieth(int n)
     if (rest > 50 || (rest == 50 && whole % 2 != 0))
         ++whole;
     return static_cast<int>(whole);
-}
-
-QString fileNameOf(const QString& path)
-{
-    const qsizetype cut = std::max(path.lastIndexOf(QLatin1Char('\\')),
-                                   path.lastIndexOf(QLatin1Char('/')));
-    return path.mid(cut + 1);
-}
-
-QString joinPath(const QString& folder, const QString& name)
-{
-    if (folder.endsWith(QLatin1Char('\\')) || folder.endsWith(QLatin1Char('/')))
-        return folder + name;
-    return folder + QLatin1Char('\\') + name;
 }
 
 // Splits a registry object text into root, key and (for values) value name.
@@ -59,19 +43,40 @@ bool splitRegistryObject(const QString& objectText, RegRoot& root, QString& key,
 ThreatRemover::ThreatRemover(Environment& environment, RemovalServices services,
                              RemovalHost& host, Parameters parameters)
     : m_environment(environment), m_services(std::move(services)), m_host(host),
-      m_parameters(std::move(parameters))
+      m_parameters(std::move(parameters)),
+      m_files(environment, m_services, m_parameters.quarantineFolder)
 {
+}
+
+QString ThreatRemover::localised(const char* key, const char* defaultText) const
+{
+    const QString fallback = QString::fromLatin1(defaultText);
+    const QString text =
+        m_parameters.text ? m_parameters.text(QString::fromLatin1(key), fallback) : fallback;
+    return text.isEmpty() ? fallback : text;
 }
 
 QString ThreatRemover::caption(const char* key, const char* defaultText,
                                const QString& name) const
 {
-    const QString fallback = QString::fromLatin1(defaultText);
-    QString text = m_parameters.text ? m_parameters.text(QString::fromLatin1(key), fallback)
-                                     : fallback;
-    if (text.isEmpty())
-        text = fallback;
-    return text + QStringLiteral(" - ") + name;
+    return localised(key, defaultText) + QStringLiteral(" - ") + name;
+}
+
+QString ThreatRemover::outcomeCaption(const RemovalOutcome& outcome, const QString& name) const
+{
+    switch (outcome.step) {
+    case RemovalOutcome::Step::Removed:
+        break;
+    case RemovalOutcome::Step::Quarantined:
+        return caption("Quarantined", "Quarantined", name);
+    case RemovalOutcome::Step::DeleteToReboot:
+        return caption("DeleteToReboot", "Delete to reboot", name);
+    case RemovalOutcome::Step::NotRemoved:
+        // What stayed says why: "Not removed: <reason> - <threat name>".
+        return localised("NotRemoved", "Not removed") + QStringLiteral(": ") + outcome.reason +
+               QStringLiteral(" - ") + name;
+    }
+    return caption("Removed", "Removed", name);
 }
 
 void ThreatRemover::pause(int milliseconds) const
@@ -101,55 +106,80 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
     int base = position;
 
     m_remaining.clear();
+    const auto ticked = [&rows](int i) { return rows[std::size_t(i)].checked; };
+    const auto isFileRow = [](const QString& type) {
+        return type == ObjectType::kFile || type == ObjectType::kMemoryProcess;
+    };
+    // Every detected folder, ticked or not: what lies below one is reached from
+    // it without following links.
+    QStringList detectedFolders;
+    std::vector<std::pair<QString, QString>> files;
+    for (int i = 0; i < n; ++i) {
+        const TDetectionRecord& record = rows[std::size_t(i)].record;
+        if (record.typeText == ObjectType::kFolder)
+            detectedFolders.append(record.objectText);
+        else if (ticked(i) && isFileRow(record.typeText))
+            files.emplace_back(record.objectText, record.threatName);
+    }
+    m_files.setDetectedFolders(detectedFolders);
+    // The files of all file rows at once: their copies are indexed together
+    // and none is deleted before its copy and its section are on the disk.
+    const std::vector<RemovalOutcome> fileOutcomes = m_files.removeFiles(files, stop);
+    std::size_t nextFile = 0;
+
     QStringList folders;
     QStringList folderNames;
     std::vector<std::size_t> folderRows;
+    // Rows a stop request left untouched are not removed either.
+    std::vector<bool> settled(std::size_t(n), false);
     for (int i = 0; i < n && !stopped(); ++i) {
         if (i > 1)
             setBar(base + i * n / (maximum - 1));
         pause(10);
-        const ResultRow& row = rows[std::size_t(i)];
-        if (!row.checked)
+        if (!ticked(i))
             continue;
+        const ResultRow& row = rows[std::size_t(i)];
         const std::size_t index = std::size_t(i);
         const QString& name = row.record.threatName;
         const QString& type = row.record.typeText;
         const QString& object = row.record.objectText;
 
-        bool gone = true;
+        RemovalOutcome outcome{RemovalOutcome::Step::Removed, true, {}};
         if (type == ObjectType::kFolder) {
             folders.append(object);
             folderNames.append(name);
             folderRows.push_back(index);
-        } else if (type == ObjectType::kRegistryKey || type == ObjectType::kRegistryValue) {
-            gone = deleteRegistryObject(object);
+            continue; // its outcome comes after the other rows
+        }
+        if (type == ObjectType::kRegistryKey || type == ObjectType::kRegistryValue) {
+            if (!deleteRegistryObject(object))
+                outcome = {RemovalOutcome::Step::NotRemoved, false,
+                           QStringLiteral("it is still in the registry")};
         } else if (type == ObjectType::kRegistryData) {
-            gone = restoreRegistryData(object, row.record.extraText);
+            if (!restoreRegistryData(object, row.record.extraText))
+                outcome = {RemovalOutcome::Step::NotRemoved, false,
+                           QStringLiteral("the good data could not be written back")};
         } else if (type == ObjectType::kCookies) {
-            gone = false;
+            bool deleted = false;
             if (m_services.deleteCacheEntry) {
                 try {
-                    gone = m_services.deleteCacheEntry(object);
+                    deleted = m_services.deleteCacheEntry(object);
                 } catch (...) {
                 }
             }
+            if (!deleted)
+                outcome = {RemovalOutcome::Step::NotRemoved, false,
+                           QStringLiteral("the cookie entry could not be deleted")};
+        } else if (isFileRow(type)) {
+            outcome = fileOutcomes[nextFile++];
         }
-        m_host.setCaption(index, caption("Removed", "Removed", name));
-
-        if ((type == ObjectType::kFile || type == ObjectType::kMemoryProcess) &&
-            m_environment.files().stat(object)) {
-            const QString outcome = removeFile(object, name, gone);
-            if (outcome == QLatin1String("Quarantined"))
-                m_host.setCaption(index, caption("Quarantined", "Quarantined", name));
-            else if (outcome == QLatin1String("DeleteToReboot"))
-                m_host.setCaption(index, caption("DeleteToReboot", "Delete to reboot", name));
-        }
-        // A row that failed keeps its image, so the list shows what is left;
-        // folder rows learn their outcome after the other rows.
-        if (!gone)
-            m_remaining.push_back(index);
-        else if (type != ObjectType::kFolder)
+        m_host.setCaption(index, outcomeCaption(outcome, name));
+        settled[index] = true;
+        // A row that failed keeps its image, so the list shows what is left.
+        if (outcome.gone)
             m_host.setImageIndex(index, m_parameters.removedImageIndex);
+        else
+            m_remaining.push_back(index);
     }
 
     pause(100);
@@ -158,11 +188,17 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
         if (k > 1)
             setBar(base + k * share / (maximum - 1));
         const std::size_t row = folderRows[std::size_t(k)];
-        if (removeFolder(folders[k], folderNames[k]))
+        const RemovalOutcome outcome = m_files.removeFolder(folders[k], folderNames[k]);
+        m_host.setCaption(row, outcomeCaption(outcome, folderNames[k]));
+        settled[row] = true;
+        if (outcome.gone)
             m_host.setImageIndex(row, m_parameters.removedImageIndex);
         else
             m_remaining.push_back(row);
     }
+    for (int i = 0; i < n; ++i)
+        if (ticked(i) && !settled[std::size_t(i)])
+            m_remaining.push_back(std::size_t(i));
     std::sort(m_remaining.begin(), m_remaining.end());
 
     m_host.setProgress(100, 100);
@@ -222,112 +258,6 @@ bool ThreatRemover::restoreRegistryData(const QString& objectText, const QString
     } catch (...) {
         return false;
     }
-}
-
-bool ThreatRemover::quarantineFile(const QString& path, const QString& threatName)
-{
-    if (m_parameters.quarantineFolder.trimmed().isEmpty() || !m_services.quarantine)
-        return false;
-    try {
-        m_services.quarantine(m_parameters.quarantineFolder, path, threatName);
-        return true;
-    } catch (...) {
-        // A failed copy does not keep the threat on the disk.
-        return false;
-    }
-}
-
-void ThreatRemover::clearReadOnly(const QString& path)
-{
-    const auto entry = m_environment.files().stat(path);
-    // A link's attributes are its target's: leave them alone.
-    if (!entry || entry->isLink || !(entry->attributes & FileAttribute::ReadOnly))
-        return;
-    m_environment.files().setAttributes(path, entry->attributes & ~FileAttribute::ReadOnly);
-}
-
-bool ThreatRemover::deleteWithProcessRetry(const QString& path, bool& processEnded)
-{
-    FileSystem& files = m_environment.files();
-    processEnded = false;
-    if (files.deleteFile(path) == FileError::None)
-        return true;
-    if (m_services.endProcessByName) {
-        try {
-            processEnded = m_services.endProcessByName(fileNameOf(path));
-        } catch (...) {
-            processEnded = false;
-        }
-    }
-    if (!processEnded)
-        return false;
-    if (m_services.processWait)
-        m_services.processWait(200);
-    else
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    const FileError again = files.deleteFile(path);
-    return again == FileError::None || again == FileError::NotFound;
-}
-
-QString ThreatRemover::removeFile(const QString& path, const QString& threatName, bool& gone)
-{
-    gone = false;
-    QString outcome = QStringLiteral("Removed");
-    const auto entry = m_environment.files().stat(path);
-    // The quarantine keeps files; a link has no content of its own to keep.
-    if (!(entry && entry->isLink) && quarantineFile(path, threatName))
-        outcome = QStringLiteral("Quarantined");
-    clearReadOnly(path);
-    bool processEnded = false;
-    if (deleteWithProcessRetry(path, processEnded)) {
-        gone = true;
-        return outcome;
-    }
-    if (!processEnded)
-        return outcome;
-    bool scheduled = false;
-    if (m_services.deleteAtRestart) {
-        try {
-            scheduled = m_services.deleteAtRestart(path);
-        } catch (...) {
-        }
-    }
-    return scheduled ? QStringLiteral("DeleteToReboot") : outcome;
-}
-
-bool ThreatRemover::removeFolder(const QString& path, const QString& threatName)
-{
-    FileSystem& files = m_environment.files();
-    const auto self = files.stat(path);
-    if (!self)
-        return true;
-    // A linked folder goes as a link; what it points to is not the threat's.
-    if (self->isLink || !self->isDirectory()) {
-        if (self->isLink)
-            self->isDirectory() ? files.removeFolder(path) : files.deleteFile(path);
-        return !files.stat(path);
-    }
-
-    std::vector<FileEntry> entries;
-    files.list(path, [&entries](const FileEntry& entry) {
-        entries.push_back(entry);
-        return true;
-    });
-    for (const FileEntry& entry : entries) {
-        const QString child = joinPath(path, entry.name);
-        if (entry.isLink) {
-            entry.isDirectory() ? files.removeFolder(child) : files.deleteFile(child);
-        } else if (entry.isDirectory()) {
-            removeFolder(child, threatName);
-        } else {
-            quarantineFile(child, threatName);
-            clearReadOnly(child);
-            bool processEnded = false;
-            deleteWithProcessRetry(child, processEnded);
-        }
-    }
-    files.removeFolder(path);
-    return !files.stat(path);
 }
 
 } // namespace veridon

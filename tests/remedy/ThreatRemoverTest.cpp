@@ -1,8 +1,8 @@
-#include "remedy/StandardRemoval.h"
 #include "remedy/ThreatRemover.h"
 
 #include "engine/ScanHost.h"
 #include "platform/ProcessTable.h"
+#include "remedy/StandardRemoval.h"
 #include "store/QuarantineStore.h"
 #include "support/FixturePrefix.h"
 
@@ -10,11 +10,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -128,31 +128,114 @@ TEST_F(ThreatRemoverTest, FilesAreQuarantinedReadOnlyClearedAndDeleted)
     EXPECT_EQ(host.status, QStringLiteral("Removing"));
 }
 
-TEST_F(ThreatRemoverTest, WithoutQuarantineFolderNothingIsCopiedAndAFailedCopyStillDeletes)
+TEST_F(ThreatRemoverTest, WithoutQuarantineFolderNothingIsCopied)
 {
     prefix.addFile(QStringLiteral("C:\\evil\\b.exe"), "MZ");
-    {
-        const std::vector<ResultRow> rows{
-            row(QStringLiteral("Trojan.B"), QStringLiteral("File"), QStringLiteral("C:\\evil\\b.exe"))};
-        RecordingRemovalHost host(rows.size());
-        remover(host, false).run(rows);
-        EXPECT_FALSE(QFileInfo::exists(quarantineFolder()));
-        EXPECT_EQ(host.captions[0], QStringLiteral("Removed - Trojan.B"));
-        EXPECT_FALSE(exists(QStringLiteral("C:\\evil\\b.exe")));
-    }
-    prefix.addFile(QStringLiteral("C:\\evil\\c.exe"), "MZ");
-    // A quarantine folder that cannot be made (a file is in its place).
-    test::TempDir blocked;
-    blocked.write(QStringLiteral("Quarantine Zone"), "not a folder");
     const std::vector<ResultRow> rows{
-        row(QStringLiteral("Trojan.C"), QStringLiteral("File"), QStringLiteral("C:\\evil\\c.exe"))};
+        row(QStringLiteral("Trojan.B"), QStringLiteral("File"), QStringLiteral("C:\\evil\\b.exe"))};
     RecordingRemovalHost host(rows.size());
-    ThreatRemover::Parameters p;
-    p.quarantineFolder = QuarantineStore::folderOf(blocked.path());
-    ThreatRemover(*environment, services, host, p).run(rows);
-    EXPECT_FALSE(exists(QStringLiteral("C:\\evil\\c.exe")));
-    // No copy was made, so the caption does not claim one.
-    EXPECT_EQ(host.captions[0], QStringLiteral("Removed - Trojan.C"));
+    remover(host, false).run(rows);
+    EXPECT_FALSE(QFileInfo::exists(quarantineFolder()));
+    EXPECT_EQ(host.captions[0], QStringLiteral("Removed - Trojan.B"));
+    EXPECT_FALSE(exists(QStringLiteral("C:\\evil\\b.exe")));
+}
+
+TEST_F(ThreatRemoverTest, AFileIsDeletedOnlyOnceItsCopyIsSafe)
+{
+    enum class Fault
+    {
+        EmptyIndex,
+        DamagedIndex,
+        FolderIsAFile,
+        OverTheLimit,
+        WriteFails
+    };
+    const struct
+    {
+        const char* name;
+        Fault fault;
+        const char* reason; // part of the row's caption
+    } cases[] = {
+        {"empty index", Fault::EmptyIndex, "Quarantine data broken down!"},
+        {"damaged index", Fault::DamagedIndex, "Quarantine data broken down!"},
+        {"quarantine folder is a file", Fault::FolderIsAFile, "Cannot create the folder"},
+        {"file over the limit", Fault::OverTheLimit, "larger than the quarantine's limit"},
+        {"write fails", Fault::WriteFails, "not quarantined"},
+    };
+    // Incompressible content: its copy is as large as the file.
+    QByteArray noise(300000, '\0');
+    for (char& c : noise)
+        c = char(QRandomGenerator::global()->generate());
+    for (const auto& c : cases) {
+        TempDir own;
+        const QString zone = QuarantineStore::folderOf(own.path());
+        const QString file = prefix.addFile(QStringLiteral("C:\\evil\\kept.exe"), noise);
+        const QString inFolder = prefix.addFile(QStringLiteral("C:\\evil\\ads\\kept.dat"), noise);
+        switch (c.fault) {
+        case Fault::EmptyIndex:
+            own.write(QStringLiteral("Quarantine Zone/info.db"), QByteArray());
+            break;
+        case Fault::DamagedIndex:
+            own.write(QStringLiteral("Quarantine Zone/info.db"), QByteArray(500, 'x'));
+            break;
+        case Fault::FolderIsAFile:
+            own.write(QStringLiteral("Quarantine Zone"), "not a folder");
+            break;
+        case Fault::OverTheLimit:
+            ASSERT_TRUE(QFile::resize(file, qint64(QuarantineStore::kMaxObjectSize) + 1));
+            ASSERT_TRUE(QFile::resize(inFolder, qint64(QuarantineStore::kMaxObjectSize) + 1));
+            break;
+        case Fault::WriteFails:
+            break;
+        }
+        const std::vector<ResultRow> rows{
+            row(QStringLiteral("Trojan.Kept"), QStringLiteral("File"),
+                QStringLiteral("C:\\evil\\kept.exe")),
+            row(QStringLiteral("Adware.Kept"), QStringLiteral("Folder"),
+                QStringLiteral("C:\\evil\\ads")),
+        };
+        RecordingRemovalHost host(rows.size());
+        ThreatRemover::Parameters p;
+        p.quarantineFolder = zone;
+        ThreatRemover r(*environment, services, host, p);
+        // A file size limit makes every write above 64 KiB fail, as a full disk does.
+        struct rlimit before
+        {
+        };
+        const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+        if (c.fault == Fault::WriteFails) {
+            ::getrlimit(RLIMIT_FSIZE, &before);
+            struct rlimit small = before;
+            small.rlim_cur = 64 * 1024;
+            ::setrlimit(RLIMIT_FSIZE, &small);
+        }
+        r.run(rows);
+        if (c.fault == Fault::WriteFails)
+            ::setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, handler);
+
+        EXPECT_TRUE(QFileInfo::exists(file)) << c.name;
+        EXPECT_TRUE(QFileInfo::exists(inFolder)) << c.name;
+        EXPECT_EQ(r.remainingRows(), (std::vector<std::size_t>{0, 1})) << c.name;
+        EXPECT_EQ(host.images, (std::vector<int>{-1, -1})) << c.name;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            EXPECT_TRUE(host.captions[i].startsWith(QStringLiteral("Not removed: ")))
+                << c.name << ": " << host.captions[i].toStdString();
+            EXPECT_TRUE(host.captions[i].contains(QLatin1String(c.reason)))
+                << c.name << ": " << host.captions[i].toStdString();
+            EXPECT_TRUE(
+                host.captions[i].endsWith(QStringLiteral(" - ") + rows[i].record.threatName));
+        }
+        // Nothing half-made is left in the quarantine.
+        if (QFileInfo(zone).isDir()) {
+            for (const QString& left : QDir(zone).entryList(QDir::Files | QDir::Hidden))
+                EXPECT_TRUE(left == QLatin1String("info.db") ||
+                            left == QLatin1String("info.db.lock"))
+                    << c.name << ": " << left.toStdString();
+        }
+        QFile::remove(file);
+        QFile::remove(inFolder);
+    }
 }
 
 TEST_F(ThreatRemoverTest, RegistryKeysValuesAndHijackedData)
@@ -204,9 +287,12 @@ TEST_F(ThreatRemoverTest, RegistryKeysValuesAndHijackedData)
               1u);
     // A whole hive is never deleted.
     EXPECT_TRUE(reg.keyExists(RegRoot::CurrentUser, QStringLiteral("Software\\Main")));
-    for (std::size_t i = 0; i < rows.size(); ++i)
+    for (std::size_t i = 0; i < 4; ++i)
         EXPECT_EQ(host.captions[i], QStringLiteral("Removed - ") + rows[i].record.threatName);
-    // The rows that failed keep their image and are reported as remaining.
+    // The rows that failed say so, keep their image and are reported as remaining.
+    EXPECT_EQ(host.captions[4],
+              QStringLiteral("Not removed: the good data could not be written back - N"));
+    EXPECT_EQ(host.captions[5], QStringLiteral("Not removed: it is still in the registry - R"));
     EXPECT_EQ(r.remainingRows(), (std::vector<std::size_t>{4, 5}));
     EXPECT_EQ(host.images, (std::vector<int>{0, 0, 0, 0, -1, -1}));
 }
@@ -227,12 +313,6 @@ TEST_F(ThreatRemoverTest, FoldersGoLastDepthFirstAndLinksAreRemovedAsLinks)
               0);
     prefix.addFile(QStringLiteral("C:\\ads\\late.exe"), "MZ");
 
-    std::vector<QString> order;
-    services.quarantine = [&order, quarantine = services.quarantine](
-                              const QString& folder, const QString& path, const QString& name) {
-        order.push_back(name + QLatin1Char(':') + path);
-        quarantine(folder, path, name);
-    };
     const std::vector<ResultRow> rows{
         row(QStringLiteral("F1"), QStringLiteral("Folder"), QStringLiteral("C:\\ads\\one")),
         row(QStringLiteral("F2"), QStringLiteral("Folder"), QStringLiteral("C:\\ads\\two")),
@@ -249,6 +329,9 @@ TEST_F(ThreatRemoverTest, FoldersGoLastDepthFirstAndLinksAreRemovedAsLinks)
     EXPECT_TRUE(QFileInfo::exists(outside.file(QStringLiteral("keep"))));
     // The file row went first although it came last; folder files carry the
     // folder's threat name; linked content is never copied.
+    std::vector<QString> order;
+    for (const QuarantineEntry& entry : quarantined())
+        order.push_back(entry.virusName + QLatin1Char(':') + entry.path);
     ASSERT_GE(order.size(), 4u);
     EXPECT_EQ(order[0], QStringLiteral("L:C:\\ads\\late.exe"));
     QStringList rest;
@@ -264,32 +347,26 @@ TEST_F(ThreatRemoverTest, FoldersGoLastDepthFirstAndLinksAreRemovedAsLinks)
     EXPECT_TRUE(r.remainingRows().empty());
 }
 
-TEST_F(ThreatRemoverTest, RunningProgramIsEndedAndItsFileDeleted)
+namespace {
+
+// Starts `image` under the name `name`; returns once it runs from that file.
+pid_t startProgram(const QString& image, const char* name)
 {
-    const QString sleepBinary = QStandardPaths::findExecutable(QStringLiteral("sleep"));
-    ASSERT_FALSE(sleepBinary.isEmpty());
-    const QString host = prefix.hostPath(QStringLiteral("C:\\run\\sleeper.exe"));
-    QDir().mkpath(QFileInfo(host).absolutePath());
-    ASSERT_TRUE(QFile::copy(sleepBinary, host));
     const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        ::execl(QFile::encodeName(host).constData(), "sleeper.exe", "60", nullptr);
+        ::execl(QFile::encodeName(image).constData(), name, "60", nullptr);
         ::_exit(127);
     }
-    // Wait until the program runs from its file.
-    for (int i = 0; i < 200 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != host; ++i)
+    for (int i = 0;
+         i < 200 && QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget() != image;
+         ++i)
         ::usleep(10000);
-    ASSERT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(), host);
-    const QString object = environment->files().toWindowsPath(host);
-    ASSERT_FALSE(object.isEmpty());
+    return pid;
+}
 
-    const std::vector<ResultRow> rows{
-        row(QStringLiteral("Trojan.Sleeper"), QStringLiteral("Memory Process"), object)};
-    RecordingRemovalHost recording(rows.size());
-    ThreatRemover r = remover(recording);
-    r.run(rows);
-
+// Waits up to three seconds for the process to end; true when it ended by a signal.
+bool endedBySignal(pid_t pid)
+{
     int status = 0;
     pid_t ended = 0;
     for (int i = 0; i < 300 && ended == 0; ++i) {
@@ -300,12 +377,138 @@ TEST_F(ThreatRemoverTest, RunningProgramIsEndedAndItsFileDeleted)
     if (ended != pid) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, nullptr, 0);
+        return false;
     }
-    EXPECT_EQ(ended, pid);
-    EXPECT_TRUE(WIFSIGNALED(status));
+    return WIFSIGNALED(status);
+}
+
+} // namespace
+
+TEST_F(ThreatRemoverTest, OnlyTheProgramRunningTheDetectedFileIsEnded)
+{
+    const QString sleepBinary = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleepBinary.isEmpty());
+    const QString host = prefix.hostPath(QStringLiteral("C:\\run\\sleeper.exe"));
+    QDir().mkpath(QFileInfo(host).absolutePath());
+    ASSERT_TRUE(QFile::copy(sleepBinary, host));
+    // A user's own program of the same name, started first from elsewhere.
+    TempDir home;
+    const QString decoyImage = home.file(QStringLiteral("sleeper.exe"));
+    ASSERT_TRUE(QFile::copy(sleepBinary, decoyImage));
+    const pid_t decoy = startProgram(decoyImage, "sleeper.exe");
+    const pid_t pid = startProgram(host, "sleeper.exe");
+    ASSERT_GT(decoy, 0);
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget(), host);
+    const QString object = environment->files().toWindowsPath(host);
+    ASSERT_FALSE(object.isEmpty());
+
+    const std::vector<ResultRow> rows{
+        row(QStringLiteral("Trojan.Sleeper"), QStringLiteral("Memory Process"), object)};
+    RecordingRemovalHost recording(rows.size());
+    ThreatRemover r = remover(recording);
+    r.run(rows);
+
+    EXPECT_TRUE(endedBySignal(pid));
+    EXPECT_EQ(::kill(decoy, 0), 0); // the namesake lives on
+    ::kill(decoy, SIGKILL);
+    ::waitpid(decoy, nullptr, 0);
     EXPECT_FALSE(QFileInfo::exists(host));
+    EXPECT_TRUE(QFileInfo::exists(decoyImage));
     EXPECT_EQ(recording.captions[0], QStringLiteral("Quarantined - Trojan.Sleeper"));
     EXPECT_TRUE(r.remainingRows().empty());
+}
+
+TEST_F(ThreatRemoverTest, ADetectedFolderThatIsALinkGoesAsALink)
+{
+    // The detected folder was put somewhere else and linked back; what it
+    // points to holds a file of the user's.
+    TempDir outside;
+    const QString precious = outside.write(QStringLiteral("ads/precious.txt"), "keep");
+    const QString cached = outside.write(QStringLiteral("ads/cache/offers.dat"), "offers");
+    // Deeper down, a real detected folder whose subfolder is a link.
+    const QString inner = outside.write(QStringLiteral("inner/data.txt"), "inner data");
+    prefix.addFile(QStringLiteral("C:\\apps\\two\\own.dat"), "own");
+    prefix.addFolder(QStringLiteral("C:\\apps"));
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(outside.file(QStringLiteral("ads"))).constData(),
+                  QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\apps\\one"))).constData()),
+        0);
+    ASSERT_EQ(
+        ::symlink(
+            QFile::encodeName(outside.file(QStringLiteral("inner"))).constData(),
+            QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\apps\\two\\sub"))).constData()),
+        0);
+
+    // The rows a scan that walked behind the links would have made.
+    const std::vector<ResultRow> rows{
+        row(QStringLiteral("Ads"), QStringLiteral("Folder"), QStringLiteral("C:\\apps\\one")),
+        row(QStringLiteral("Ads"), QStringLiteral("File"),
+            QStringLiteral("C:\\apps\\one\\precious.txt")),
+        row(QStringLiteral("Ads"), QStringLiteral("Folder"),
+            QStringLiteral("C:\\apps\\one\\cache")),
+        row(QStringLiteral("Two"), QStringLiteral("Folder"), QStringLiteral("C:\\apps\\two")),
+        row(QStringLiteral("Two"), QStringLiteral("File"),
+            QStringLiteral("C:\\apps\\two\\sub\\data.txt")),
+    };
+    for (const bool withQuarantine : {true, false}) {
+        RecordingRemovalHost host(rows.size());
+        ThreatRemover r = remover(host, withQuarantine);
+        r.run(rows);
+
+        EXPECT_EQ(test::readAll(precious), QByteArray("keep"));
+        EXPECT_EQ(test::readAll(cached), QByteArray("offers"));
+        EXPECT_EQ(test::readAll(inner), QByteArray("inner data"));
+        EXPECT_FALSE(QFileInfo(prefix.hostPath(QStringLiteral("C:\\apps\\one"))).isSymLink());
+        EXPECT_FALSE(exists(QStringLiteral("C:\\apps\\one")));
+        EXPECT_FALSE(exists(QStringLiteral("C:\\apps\\two")));
+        EXPECT_TRUE(exists(QStringLiteral("C:\\apps")));
+        // The files behind the links were never the threat's: not removed, and said so.
+        EXPECT_EQ(r.remainingRows(), (std::vector<std::size_t>{1, 4}));
+        EXPECT_TRUE(host.captions[1].startsWith(QStringLiteral("Not removed: ")));
+        EXPECT_TRUE(host.captions[1].contains(QStringLiteral("symbolic link")))
+            << host.captions[1].toStdString();
+        EXPECT_TRUE(host.captions[4].contains(QStringLiteral("symbolic link")))
+            << host.captions[4].toStdString();
+        EXPECT_EQ(host.captions[0], QStringLiteral("Removed - Ads"));
+        for (const QuarantineEntry& entry : quarantined())
+            EXPECT_EQ(entry.path, QStringLiteral("C:\\apps\\two\\own.dat"));
+        // Again as the next run finds it: nothing of the detected folders is left.
+        prefix.addFile(QStringLiteral("C:\\apps\\two\\own.dat"), "own");
+        ASSERT_EQ(
+            ::symlink(
+                QFile::encodeName(outside.file(QStringLiteral("ads"))).constData(),
+                QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\apps\\one"))).constData()),
+            0);
+        ASSERT_EQ(::symlink(QFile::encodeName(outside.file(QStringLiteral("inner"))).constData(),
+                            QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\apps\\two\\sub")))
+                                .constData()),
+                  0);
+    }
+}
+
+TEST_F(ThreatRemoverTest, AFolderThatStaysIsNotShownAsRemoved)
+{
+    prefix.addFile(QStringLiteral("C:\\ads\\a.dat"), "a");
+    prefix.addFile(QStringLiteral("C:\\ads\\deep\\b.dat"), "b");
+    const QString big = prefix.addFile(QStringLiteral("C:\\ads\\deep\\big.dat"));
+    ASSERT_TRUE(QFile::resize(big, qint64(QuarantineStore::kMaxObjectSize) + 1));
+    const std::vector<ResultRow> rows{
+        row(QStringLiteral("Ads"), QStringLiteral("Folder"), QStringLiteral("C:\\ads"))};
+    RecordingRemovalHost host(rows.size());
+    ThreatRemover r = remover(host);
+    r.run(rows);
+
+    // What could be copied is gone; the rest and its folders stay, and the row says why.
+    EXPECT_FALSE(exists(QStringLiteral("C:\\ads\\a.dat")));
+    EXPECT_FALSE(exists(QStringLiteral("C:\\ads\\deep\\b.dat")));
+    EXPECT_TRUE(QFileInfo::exists(big));
+    EXPECT_EQ(r.remainingRows(), std::vector<std::size_t>{0});
+    EXPECT_EQ(host.images[0], -1);
+    EXPECT_TRUE(host.captions[0].startsWith(
+        QStringLiteral("Not removed: C:\\ads\\deep\\big.dat: not quarantined: ")))
+        << host.captions[0].toStdString();
+    EXPECT_EQ(quarantined().size(), 2u);
 }
 
 TEST_F(ThreatRemoverTest, ProgressRunsThroughItsStepsAndEndsFull)
