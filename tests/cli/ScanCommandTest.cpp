@@ -4,7 +4,9 @@
 #include "support/QtPrinting.h"
 #include "support/TempDir.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,8 +14,14 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QProcess>
-#include <csignal>
+#include <QRegularExpression>
+#include <QSet>
+
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <iostream>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -107,20 +115,77 @@ protected:
     // `asUser`: without root's power to read what its permissions forbid.
     Result scan(QStringList arguments, bool asUser = false)
     {
-        arguments = QStringList{QStringLiteral("--prefix"), prefix, QStringLiteral("--program-dir"),
-                                program, QStringLiteral("--data-dir"), data} +
-                    arguments;
-        QString program = QStringLiteral(VERIDON_SCAN_EXE);
-        if (asUser && ::geteuid() == 0) {
-            arguments.prepend(program);
-            arguments.prepend(QStringLiteral("--bounding-set=-dac_override,-dac_read_search"));
-            program = QStringLiteral("setpriv");
-        }
-        QProcess process;
-        process.start(program, arguments);
+        const QString wrapper =
+            asUser && ::geteuid() == 0
+                ? QStringLiteral("exec setpriv --bounding-set=-dac_override,-dac_read_search \"$@\"")
+                : QString();
+        return finish(*start(arguments, {}, wrapper));
+    }
+
+    // Starts a scan of `prefixDir` (the test's prefix by default), optionally
+    // through a wrapper command that ends by running the scanner ("$@").
+    std::unique_ptr<QProcess> start(QStringList arguments, const QString& prefixDir = {},
+                                    const QString& wrapper = {}, const QString& programDir = {})
+    {
+        arguments =
+            QStringList{
+                QStringLiteral("--prefix"),      prefixDir.isEmpty() ? prefix : prefixDir,
+                QStringLiteral("--program-dir"), programDir.isEmpty() ? program : programDir,
+                QStringLiteral("--data-dir"),    data} +
+            arguments;
+        auto process = std::make_unique<QProcess>();
+        if (wrapper.isEmpty())
+            process->start(QStringLiteral(VERIDON_SCAN_EXE), arguments);
+        else
+            process->start(QStringLiteral("sh"),
+                           QStringList{QStringLiteral("-c"), wrapper, QStringLiteral("sh"),
+                                       QStringLiteral(VERIDON_SCAN_EXE)} +
+                               arguments);
+        return process;
+    }
+
+    static Result finish(QProcess& process)
+    {
         EXPECT_TRUE(process.waitForFinished(120000));
         return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
                 QString::fromUtf8(process.readAllStandardError())};
+    }
+
+    // The tsv rows of a removal: object -> caption.
+    static QMap<QString, QString> captionsOf(const QString& tsv)
+    {
+        QMap<QString, QString> captions;
+        for (const QString& line : tsv.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            captions.insert(f.value(2), f.value(6));
+        }
+        return captions;
+    }
+
+    // Every file of a folder tree with a digest of its content.
+    static QStringList contentOf(const QString& folder)
+    {
+        QStringList files;
+        QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            files.append(path.mid(folder.size()) + QLatin1Char(' ') +
+                         QString::fromLatin1(
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex()));
+        }
+        files.sort();
+        return files;
+    }
+
+    // The host file of a C: object of the scan.
+    QString hostOf(const QString& object) const
+    {
+        QString rest = object.mid(3);
+        rest.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        return host(rest);
     }
 
     // "id type object" of every tsv line.
@@ -170,6 +235,17 @@ protected:
     }
 
     QString host(const QString& relative) const { return prefix + QStringLiteral("/drive_c/") + relative; }
+
+    // The rows of `quarantine list`, heading left out.
+    QStringList scanQuarantineList()
+    {
+        QStringList lines = scan({QStringLiteral("quarantine"), QStringLiteral("list")})
+                                .out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            lines.removeFirst();
+        return lines;
+    }
+
 
     TempDir dir;
     QString prefix, program, data;
@@ -420,6 +496,199 @@ TEST_F(DemoScan, ConfigIniGivesTheDefaultsAndOptionsOverrideThemForOneRun)
     const QString after = readText(data + QStringLiteral("/config.ini"));
     EXPECT_TRUE(after.contains(QStringLiteral("\r\nQuarantineRemove=0\r\n")));
     EXPECT_TRUE(after.contains(QStringLiteral("\r\nScanAllFiles=1\r\n")));
+TEST_F(DemoScan, ADetectedFolderThatIsALinkIsRemovedAsALink)
+{
+    // The adware folder lives elsewhere, next to a file of the user's, and is
+    // linked into Program Files.
+    const QString elsewhere = dir.file(QStringLiteral("elsewhere/ads"));
+    QDir().mkpath(dir.file(QStringLiteral("elsewhere")));
+    ASSERT_TRUE(QDir().rename(host(QStringLiteral("Program Files/DemoAdsSuite")), elsewhere));
+    QFile precious(elsewhere + QStringLiteral("/precious.txt"));
+    ASSERT_TRUE(precious.open(QIODevice::WriteOnly));
+    precious.write("keep");
+    precious.close();
+    ASSERT_TRUE(QFile::link(elsewhere, host(QStringLiteral("Program Files/DemoAdsSuite"))));
+    const QStringList before = contentOf(elsewhere);
+    ASSERT_EQ(before.size(), 5);
+
+    const Result removed =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove")});
+    EXPECT_LE(removed.exitCode, 1) << removed.err.toStdString();
+    EXPECT_EQ(contentOf(elsewhere), before);
+    EXPECT_FALSE(QFileInfo(host(QStringLiteral("Program Files/DemoAdsSuite"))).isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("Program Files/DemoAdsSuite"))));
+    // Nothing behind the link is copied into the quarantine; a row whose file
+    // was reached through the link says it was not removed.
+    const QMap<QString, QString> captions = captionsOf(removed.out);
+    for (auto it = captions.begin(); it != captions.end(); ++it) {
+        if (!it.key().startsWith(QStringLiteral("C:\\Program Files\\DemoAdsSuite\\")))
+            continue;
+        EXPECT_FALSE(it.value().startsWith(QStringLiteral("Quarantined")))
+            << it.key().toStdString();
+        if (it.value().startsWith(QStringLiteral("Not removed: "))) {
+            EXPECT_EQ(removed.exitCode, 1);
+        }
+    }
+    EXPECT_EQ(captions.value(QStringLiteral("C:\\Program Files\\DemoAdsSuite")),
+              QStringLiteral("Removed - Adware.DemoAds"));
+    for (const QString& line : scanQuarantineList())
+        EXPECT_FALSE(line.contains(QStringLiteral("DemoAdsSuite"))) << line.toStdString();
+}
+
+TEST_F(DemoScan, NothingIsDeletedThatCouldNotBeQuarantined)
+{
+    const QString zone = program + QStringLiteral("/Quarantine Zone");
+    // A file system full to the last byte, on machines that let a test mount one.
+    const bool canMount =
+        QProcess::execute(QStringLiteral("unshare"),
+                          {QStringLiteral("-m"), QStringLiteral("--propagation"),
+                           QStringLiteral("private"), QStringLiteral("sh"), QStringLiteral("-c"),
+                           QStringLiteral("mount -t tmpfs -o size=64k tmpfs /mnt")}) == 0;
+    const QString fullDisk = canMount
+                                 ? QStringLiteral("exec unshare -m --propagation private sh -c "
+                                                  "'mount -t tmpfs -o size=64k tmpfs \"$1\" "
+                                                  "&& { cat /dev/zero > \"$1/filler\" 2>/dev/null; "
+                                                  "shift; exec \"$@\"; }' sh \"%1\" \"$@\"")
+                                       .arg(zone)
+                                 : QStringLiteral("ulimit -f 0; trap '' XFSZ; exec \"$@\"");
+    const struct
+    {
+        const char* name;
+        QByteArray index; // "Quarantine Zone/info.db"; null: none
+        QString wrapper;
+    } cases[] = {
+        {"empty index", QByteArray(""), {}},
+        {"damaged index", QByteArray(200, 'x'), {}},
+        {"full disk", QByteArray(), fullDisk},
+    };
+    const QStringList before = contentOf(prefix + QStringLiteral("/drive_c"));
+    for (const auto& c : cases) {
+        if (!c.wrapper.isEmpty() && !canMount) {
+            std::cerr << "not tried here (no tmpfs mount allowed): " << c.name << '\n';
+            continue;
+        }
+        QDir(zone).removeRecursively();
+        QDir().mkpath(zone);
+        if (!c.index.isNull()) {
+            QFile index(zone + QStringLiteral("/info.db"));
+            ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+            index.write(c.index);
+        }
+        std::unique_ptr<QProcess> run =
+            start({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove")},
+                  {}, c.wrapper);
+        const Result removed = finish(*run);
+        EXPECT_EQ(removed.exitCode, 1) << c.name << ": " << removed.err.toStdString();
+        // Every detected file and folder stays as it was, and its row says why.
+        const QStringList after = contentOf(prefix + QStringLiteral("/drive_c"));
+        qsizetype fileRows = 0;
+        for (const QString& line : removed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            const QStringList f = line.split(QLatin1Char('\t'));
+            if (f.value(1) != QLatin1String("File") && f.value(1) != QLatin1String("Folder"))
+                continue;
+            ++fileRows;
+            EXPECT_TRUE(QFileInfo::exists(hostOf(f.value(2))))
+                << c.name << ": " << line.toStdString();
+            EXPECT_TRUE(f.value(6).startsWith(QStringLiteral("Not removed: ")))
+                << c.name << ": " << line.toStdString();
+            EXPECT_FALSE(f.value(6).contains(QStringLiteral("Quarantined"))) << c.name;
+        }
+        EXPECT_GE(fileRows, 10) << c.name;
+        // (Cookie entries are no files of the quarantine: they go.)
+        for (const QString& file : before)
+            EXPECT_TRUE(file.contains(QStringLiteral("Cookies/")) || after.contains(file))
+                << c.name << ": " << file.toStdString();
+        if (!c.index.isNull()) {
+            QFile index(zone + QStringLiteral("/info.db"));
+            ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+            EXPECT_EQ(index.readAll(), c.index) << c.name; // never replaced
+        }
+        EXPECT_EQ(::waitpid(waiter, nullptr, WNOHANG), 0)
+            << c.name; // its file stays, its program runs on
+    }
+}
+
+TEST_F(DemoScan, TwoRemovalsAtOnceLoseNothingInTheQuarantine)
+{
+    // A second environment, and a second program folder whose quarantine is
+    // the first one's: each run keeps its own scan cache, and both removals
+    // write the one quarantine at the same time.
+    const QString second = dir.file(QStringLiteral("second"));
+    DemoPrefixBuilder(second).build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
+    const QString otherProgram = dir.mkdir(QStringLiteral("program2"));
+    for (const QString name : {"Core.def", "Addition.def"})
+        ASSERT_TRUE(
+            QFile::copy(program + QLatin1Char('/') + name, otherProgram + QLatin1Char('/') + name));
+    QDir().mkpath(program + QStringLiteral("/Quarantine Zone"));
+    ASSERT_TRUE(QFile::link(program + QStringLiteral("/Quarantine Zone"),
+                            otherProgram + QStringLiteral("/Quarantine Zone")));
+    // Enough files that the two removals overlap for a while.
+    for (const QString& root : {prefix, second})
+        for (int i = 0; i < 150; ++i) {
+            QFile file(root + QStringLiteral("/drive_c/Program Files/DemoAdsSuite/extra%1.dat").arg(i));
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray::number(i));
+        }
+    const QStringList args{QStringLiteral("--format"), QStringLiteral("tsv"),
+                           QStringLiteral("--remove")};
+    std::unique_ptr<QProcess> one = start(args);
+    std::unique_ptr<QProcess> two = start(args, second, {}, otherProgram);
+    const Result first = finish(*one);
+    const Result other = finish(*two);
+    EXPECT_EQ(first.exitCode, 0) << first.out.toStdString() << first.err.toStdString();
+    EXPECT_EQ(other.exitCode, 0) << other.out.toStdString() << other.err.toStdString();
+
+    // Every file a run says it quarantined has its own section and archive.
+    QMap<QString, int> expected;
+    for (const Result* run : {&first, &other}) {
+        const QMap<QString, QString> captions = captionsOf(run->out);
+        for (auto it = captions.begin(); it != captions.end(); ++it)
+            if (it.value().startsWith(QStringLiteral("Quarantined - ")))
+                ++expected[it.key()];
+    }
+    ASSERT_FALSE(expected.isEmpty());
+    static const QRegularExpression pathAtEnd(QStringLiteral("\\s([A-Z]:\\\\.*)$"));
+    QMap<QString, int> listedPaths;
+    QSet<QString> ids;
+    const QStringList listed = scanQuarantineList();
+    for (const QString& line : listed) {
+        const QString id = line.left(8);
+        ids.insert(id);
+        EXPECT_TRUE(QFileInfo::exists(program + QStringLiteral("/Quarantine Zone/") + id))
+            << line.toStdString();
+        ++listedPaths[pathAtEnd.match(line).captured(1)];
+    }
+    for (auto it = expected.begin(); it != expected.end(); ++it)
+        EXPECT_EQ(listedPaths.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(ids.size(), listed.size()); // no id twice
+    const QStringList archives =
+        QDir(program + QStringLiteral("/Quarantine Zone"))
+            .entryList(QStringList{QStringLiteral("????????")}, QDir::Files);
+    EXPECT_EQ(archives.size(), listed.size());
+}
+
+TEST_F(DemoScan, AProgramThatOnlySharesTheDetectedName)
+{
+    // A user's program (no threat) called like the planted one, started before
+    // it from elsewhere, so that it comes first in the process list.
+    stopWaiter();
+    const QString decoyImage = dir.file(QStringLiteral("home/demoproc.exe"));
+    QDir().mkpath(dir.file(QStringLiteral("home")));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), decoyImage));
+    QProcess decoy;
+    decoy.start(decoyImage, {QStringLiteral("300")});
+    ASSERT_TRUE(decoy.waitForStarted());
+    startWaiter();
+
+    const Result removed =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove")});
+    EXPECT_EQ(removed.exitCode, 0) << removed.out.toStdString() << removed.err.toStdString();
+    EXPECT_TRUE(waiterEnded());
+    EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("demo/demoproc.exe"))));
+    EXPECT_EQ(decoy.state(), QProcess::Running);
+    EXPECT_FALSE(decoy.waitForFinished(300));
+    decoy.kill();
+    decoy.waitForFinished(5000);
 }
 
 TEST_F(DemoScan, MissingOrDamagedAdditionDefEndsWithItsName)

@@ -22,9 +22,11 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
+
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <csignal>
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
