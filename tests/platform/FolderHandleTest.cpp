@@ -141,3 +141,13 @@ TEST_F(FolderHandleTest, AFileChangedOrReplacedSinceItWasCheckedIsLeftAlone)
               FileError::None);
     EXPECT_FALSE(QFileInfo::exists(host));
 }
+
+TEST_F(FolderHandleTest, NeverEntersTheHostsPseudoFileSystems)
+{
+    const auto root = environment->files().openFolder(QStringLiteral("Z:\\"));
+    ASSERT_TRUE(root);
+    for (const char* pseudo : {"proc", "sys", "dev", "run"})
+        EXPECT_FALSE(root->openFolder(QString::fromLatin1(pseudo))) << pseudo;
+    EXPECT_FALSE(environment->files().openFolder(QStringLiteral("Z:\\dev\\shm")));
+    EXPECT_TRUE(root->openFolder(QStringLiteral("tmp")));
+}

@@ -1,6 +1,7 @@
 #include "platform/posix/PosixFileParts.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace veridon {
 namespace {
@@ -76,6 +77,17 @@ void describeItem(const struct stat& st, bool isLink, const char* name, FileEntr
 FileVersion versionOf(const struct stat& st)
 {
     return {FileId{quint64(st.st_dev), quint64(st.st_ino)}, fileTime(st.st_ctim)};
+}
+
+bool isPseudoFolder(const QByteArray& host)
+{
+    static const char* const kPseudo[] = {"/proc", "/sys", "/dev", "/run"};
+    for (const char* pseudo : kPseudo) {
+        const qsizetype length = qsizetype(std::strlen(pseudo));
+        if (host.startsWith(pseudo) && (host.size() == length || host[length] == '/'))
+            return true;
+    }
+    return false;
 }
 
 PosixFileReader::PosixFileReader(int fd, const struct stat& st)

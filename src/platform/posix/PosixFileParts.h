@@ -40,6 +40,10 @@ void describeItem(const struct stat& st, bool isLink, const char* name, FileEntr
 // Which file a stat describes, as it is now.
 FileVersion versionOf(const struct stat& st);
 
+// Pseudo file systems of the host (/proc, /sys, /dev, /run): never listed or
+// changed, whatever path leads there.
+bool isPseudoFolder(const QByteArray& host);
+
 // A sequential reader over an open plain file.
 class PosixFileReader final : public FileReader
 {

@@ -41,18 +41,6 @@ bool isListable(const struct stat& st)
     return S_ISDIR(st.st_mode) || S_ISREG(st.st_mode);
 }
 
-// Pseudo file systems of the host: never listed, whatever path leads there.
-bool isPseudoFolder(const QByteArray& host)
-{
-    static const char* const kPseudo[] = {"/proc", "/sys", "/dev", "/run"};
-    for (const char* pseudo : kPseudo) {
-        const qsizetype length = qsizetype(std::strlen(pseudo));
-        if (host.startsWith(pseudo) && (host.size() == length || host[length] == '/'))
-            return true;
-    }
-    return false;
-}
-
 bool isPseudoRootEntry(const char* name)
 {
     return !std::strcmp(name, "proc") || !std::strcmp(name, "sys") || !std::strcmp(name, "dev") ||

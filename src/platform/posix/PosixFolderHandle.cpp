@@ -155,14 +155,21 @@ std::unique_ptr<FolderHandle> PosixFolderHandle::openFolder(const QString& name)
     const auto stored = entryName(name);
     if (!stored)
         return nullptr;
-    const int fd =
-        ::openat(m_fd.get(), stored->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
+    Fd fd(
+        ::openat(m_fd.get(), stored->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return nullptr;
+    // The host's pseudo file systems are entered by no path, this one included.
+    char where[PATH_MAX];
+    const ssize_t length =
+        ::readlink(descriptorPath(fd.get()).constData(), where, sizeof where - 1);
+    if (length <= 0 || isPseudoFolder(QByteArray(where, length)))
         return nullptr;
     QString path = m_path;
     if (!path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('\\');
-    return std::make_unique<PosixFolderHandle>(fd, path + QFile::decodeName(*stored), m_images);
+    return std::make_unique<PosixFolderHandle>(fd.release(), path + QFile::decodeName(*stored),
+                                               m_images);
 }
 
 std::unique_ptr<FileReader> PosixFolderHandle::openRead(const QString& name) const
