@@ -132,7 +132,8 @@ QString QuarantineBatch::add(const QString& path, const QString& threatName, Fil
     // Each object is an archive of its own, and archives stay below 2 GiB.
     if (content.size() > QuarantineStore::kMaxObjectSize)
         throw EQuarantine(tooLarge(path));
-    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder))
+    // One level only; another removal may be making it at the same moment.
+    if (!QFileInfo(folder).isDir() && !QDir().mkdir(folder) && !QFileInfo(folder).isDir())
         throw EQuarantine(QStringLiteral("Cannot create the folder %1").arg(folder));
     std::unique_ptr<QIODevice> copy = spool(path, content, folder);
 

@@ -378,7 +378,8 @@ TEST_F(QuarantineTest, RemovalsRunningAtOnceLoseAndDoubleNothing)
                     }
                     batch.commit();
                 }
-            } catch (...) {
+            } catch (const EQuarantine& e) {
+                ADD_FAILURE() << "writer " << w << ": " << e.text().toStdString();
                 ++failures;
             }
         });
