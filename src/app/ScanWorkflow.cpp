@@ -94,7 +94,7 @@ ScanOutcome ScanWorkflow::scan(const ScanPlan& plan, ScanOptions options, ScanOb
     return outcome;
 }
 
-RemovalOutcome ScanWorkflow::remove(const QString& quarantineFolder, ScanObserver& observer)
+RemovalSummary ScanWorkflow::remove(const QString& quarantineFolder, ScanObserver& observer)
 {
     constexpr int kRemovedImage = 0;
     std::vector<ResultRow>& rows = observer.results().rows();
@@ -122,7 +122,7 @@ RemovalOutcome ScanWorkflow::remove(const QString& quarantineFolder, ScanObserve
     current = &thread;
     runThread(thread, [&thread] { thread.run(); });
 
-    RemovalOutcome outcome;
+    RemovalSummary outcome;
     outcome.remaining = remover.remainingRows();
     for (ResultRow& row : rows) {
         // The check marks now show what was removed.

@@ -43,7 +43,7 @@ struct ScanOutcome
 };
 
 // How a removal ended.
-struct RemovalOutcome
+struct RemovalSummary
 {
     std::vector<std::size_t> remaining; // checked rows whose object is still there
     qsizetype removed = 0;              // rows now marked removed
@@ -68,7 +68,7 @@ public:
                      const TIgnore* ignore);
     // Removes the checked rows that are not removed yet (quarantining files
     // into `quarantineFolder` unless it is empty) and writes the scan log.
-    RemovalOutcome remove(const QString& quarantineFolder, ScanObserver& observer);
+    RemovalSummary remove(const QString& quarantineFolder, ScanObserver& observer);
 
     // Called before a run is started on another thread: a stop or pause asked
     // for before that run has begun is kept for it rather than lost.

@@ -47,7 +47,7 @@ public:
     const ScanOptions& lastOptions() const { return m_options; }
     ThreadPriority lastPriority() const { return m_priority; }
     const ScanOutcome& scanOutcome() const { return m_scanOutcome; }
-    const RemovalOutcome& removalOutcome() const { return m_removalOutcome; }
+    const RemovalSummary& removalOutcome() const { return m_removalOutcome; }
     // Why the last removal could not finish (its scan log); empty when it did.
     const QString& removalFailure() const { return m_removalFailure; }
 
@@ -66,7 +66,7 @@ private:
     ScanOptions m_options;
     ThreadPriority m_priority = ThreadPriority::Normal;
     ScanOutcome m_scanOutcome;
-    RemovalOutcome m_removalOutcome;
+    RemovalSummary m_removalOutcome;
     QString m_removalFailure;
 };
 

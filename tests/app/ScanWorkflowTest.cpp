@@ -85,7 +85,7 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
     // The first row stays unticked: removal leaves it alone.
     observer.model.rows().front().checked = false;
     const QString kept = observer.model.rows().front().record.objectText;
-    const RemovalOutcome removal =
+    const RemovalSummary removal =
         workflow.remove(quarantineFolder(true, paths.programDir), observer);
 
     EXPECT_TRUE(removal.remaining.empty());

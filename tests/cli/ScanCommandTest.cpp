@@ -481,7 +481,7 @@ TEST_F(DemoScan, ConfigIniGivesTheDefaultsAndOptionsOverrideThemForOneRun)
     EXPECT_EQ(one.exitCode, 0) << one.err.toStdString();
     EXPECT_TRUE(one.out.contains(QStringLiteral("\tRemoved - "))) << one.out.toStdString();
     EXPECT_EQ(QDir(program + QStringLiteral("/Quarantine Zone")).entryList(QDir::Files),
-              QStringList{QStringLiteral("info.db")});
+              (QStringList{QStringLiteral("info.db"), QStringLiteral("info.db.lock")}));
     EXPECT_EQ(statistics(data).value("ObjectsQuarantined"), "0");
 
     // --quarantine overrides it for this run only; the removal counts the quarantine.
@@ -491,11 +491,14 @@ TEST_F(DemoScan, ConfigIniGivesTheDefaultsAndOptionsOverrideThemForOneRun)
               QStringLiteral("C:\\Program Files\\DemoTools\\demobytes.exe")});
     EXPECT_EQ(other.exitCode, 0) << other.err.toStdString();
     EXPECT_TRUE(other.out.contains(QStringLiteral("\tQuarantined - "))) << other.out.toStdString();
-    EXPECT_EQ(QDir(program + QStringLiteral("/Quarantine Zone")).entryList(QDir::Files).size(), 2);
+    // The index, its lock file and one object.
+    EXPECT_EQ(QDir(program + QStringLiteral("/Quarantine Zone")).entryList(QDir::Files).size(), 3);
     EXPECT_EQ(statistics(data).value("ObjectsQuarantined"), "1");
     const QString after = readText(data + QStringLiteral("/config.ini"));
     EXPECT_TRUE(after.contains(QStringLiteral("\r\nQuarantineRemove=0\r\n")));
     EXPECT_TRUE(after.contains(QStringLiteral("\r\nScanAllFiles=1\r\n")));
+}
+
 TEST_F(DemoScan, ADetectedFolderThatIsALinkIsRemovedAsALink)
 {
     // The adware folder lives elsewhere, next to a file of the user's, and is

@@ -97,9 +97,11 @@ TEST(StoreFileSafety, ArchivesAndTheQuarantineIndexAreReadOnlyFromRegularFiles)
         EXPECT_TRUE(run.finished) << nameOf(refusal.kind);
         const QStringList messages = run.output.split(QStringLiteral(" | "));
         ASSERT_EQ(messages.size(), 2) << run.output.toStdString();
-        for (const QString& message : messages)
-            EXPECT_TRUE(message.startsWith(expected))
-                << nameOf(refusal.kind) << ": " << message.toStdString();
+        // The archive names the file and the cause; the quarantine store then
+        // refuses its index with its own fixed text.
+        EXPECT_TRUE(messages[0].startsWith(expected))
+            << nameOf(refusal.kind) << ": " << messages[0].toStdString();
+        EXPECT_EQ(messages[1], QStringLiteral("Quarantine data broken down!"));
     }
 }
 

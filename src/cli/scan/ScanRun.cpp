@@ -177,7 +177,7 @@ int runScan(CommandContext& context)
     }
 
     const auto& rows = host.results().rows();
-    std::optional<RemovalOutcome> removal;
+    std::optional<RemovalSummary> removal;
     if (request.remove && !rows.empty()) {
         removal = workflow.remove(quarantineFolder(quarantine, paths.programDir), host);
         warnUnsaved(recordRemovalEnd(settings), settings);
