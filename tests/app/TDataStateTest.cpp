@@ -314,7 +314,10 @@ TEST(TDataState, LockKeepsEveryReadWholeUnderContention)
     const auto end = std::chrono::steady_clock::now() + 1500ms;
     while (std::chrono::steady_clock::now() < end) {
         const QString text = state.GetString(QStringLiteral("contended"), {});
-        const int writer = text.isEmpty() ? -1 : text[0].unicode() - u'a';
+        // Under load the reader may come before the first write: nothing yet is not torn.
+        if (text.isEmpty())
+            continue;
+        const int writer = text[0].unicode() - u'a';
         if (writer < 0 || writer >= kWriters || text != textOf(writer))
             ++torn;
         else
