@@ -22,7 +22,7 @@ struct TrackingCookiesArea : ::testing::Test
 
     // Writes the cookie container's index with these records into the
     // environment's own cookie folder.
-    void writeCookies(const std::vector<test::CacheRecordSpec>& records)
+    void writeCookies(const std::vector<test::CacheRecordPlan>& records)
     {
         auto environment = prefix.open();
         cookieFolder = environment->shellFolders().specialFolder(Csidl::Cookies);
@@ -34,7 +34,7 @@ struct TrackingCookiesArea : ::testing::Test
         QFile index(host + QStringLiteral("/index.dat"));
         ASSERT_TRUE(index.open(QIODevice::WriteOnly));
         index.write(test::writeCacheIndex(plan).bytes);
-        for (const test::CacheRecordSpec& record : records) {
+        for (const test::CacheRecordPlan& record : records) {
             QFile cookie(host + QLatin1Char('/') + record.fileName);
             ASSERT_TRUE(cookie.open(QIODevice::WriteOnly));
             cookie.write(test::cookieFile({{"id", "1", "example/"}}));

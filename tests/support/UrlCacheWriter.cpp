@@ -21,7 +21,7 @@ void fillDeadBeef(QByteArray& b, quint32 from, quint32 to)
         put32(b, at, 0xdeadbeef);
 }
 
-QByteArray record(const CacheRecordSpec& plan, quint32& blocks)
+QByteArray record(const CacheRecordPlan& plan, quint32& blocks)
 {
     QByteArray strings = plan.url.toLatin1() + '\0';
     while (strings.size() % 4)
@@ -61,7 +61,7 @@ CacheIndexLayout writeCacheIndex(const CacheIndexPlan& plan)
     std::vector<QByteArray> records;
     quint32 dataBlocks = kHashBlocks;
     std::vector<quint32> blockCounts;
-    for (const CacheRecordSpec& r : plan.records) {
+    for (const CacheRecordPlan& r : plan.records) {
         quint32 blocks = 0;
         records.push_back(record(r, blocks));
         blockCounts.push_back(blocks);
@@ -79,7 +79,7 @@ CacheIndexLayout writeCacheIndex(const CacheIndexPlan& plan)
     put32(bytes, 0x28, dataBlocks);
     put64(bytes, 0x30, 0x07ff5400);
     quint64 usage = 0;
-    for (const CacheRecordSpec& r : plan.records)
+    for (const CacheRecordPlan& r : plan.records)
         usage += r.size;
     put64(bytes, 0x38, usage);
     put32(bytes, 0x48, quint32(plan.subfolders.size()));
@@ -113,10 +113,10 @@ CacheIndexLayout writeCacheIndex(const CacheIndexPlan& plan)
     return layout;
 }
 
-QByteArray cookieFile(const std::vector<CookieSpec>& cookies)
+QByteArray cookieFile(const std::vector<CookiePlan>& cookies)
 {
     QByteArray text;
-    for (const CookieSpec& c : cookies)
+    for (const CookiePlan& c : cookies)
         text += c.name.toLatin1() + '\n' + c.value.toLatin1() + '\n' + c.hostPath.toLatin1() +
                 "\n0\n885243904\n31740926\n3087026471\n31295656\n*\n";
     return text;

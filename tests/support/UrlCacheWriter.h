@@ -11,7 +11,7 @@ namespace veridon::test {
 // writes: a 0x4000-byte header (signature, sizes, subfolders, allocation
 // bitmap), one hash table and one "URL " record per entry.
 
-struct CacheRecordSpec
+struct CacheRecordPlan
 {
     QString url;
     QString fileName; // empty: no local file
@@ -24,7 +24,7 @@ struct CacheIndexPlan
 {
     bool windowsSignature = false; // "Client UrlCache MMF Ver 5.2" instead of Wine's
     QStringList subfolders;        // eight characters each
-    std::vector<CacheRecordSpec> records;
+    std::vector<CacheRecordPlan> records;
 };
 
 // Where the writer put each record, for tests that damage them.
@@ -38,7 +38,7 @@ struct CacheIndexLayout
 CacheIndexLayout writeCacheIndex(const CacheIndexPlan& plan);
 
 // One cookie as IE stores it.
-struct CookieSpec
+struct CookiePlan
 {
     QString name;
     QString value;
@@ -47,6 +47,6 @@ struct CookieSpec
 
 // A cookie file: nine lines per cookie (name, value, host/path, flags, expiry
 // and creation FILETIME halves, "*").
-QByteArray cookieFile(const std::vector<CookieSpec>& cookies);
+QByteArray cookieFile(const std::vector<CookiePlan>& cookies);
 
 } // namespace veridon::test
