@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TSdScanThread.h"
+#include "engine/session/TSdScanThread.h"
 
 #include <QString>
 

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "app/TextLookup.h"
-#include "engine/ResultsModel.h"
+#include "engine/session/ResultsModel.h"
 
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
-
 #include <optional>
 #include <vector>
 

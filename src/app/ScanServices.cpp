@@ -1,15 +1,13 @@
 #include "app/ScanServices.h"
 
-#include "engine/DefinitionMembers.h"
-#include "engine/TScanCache.h"
-#include "engine/WhiteList.h"
-#include "platform/TAppFrame.h"
+#include "engine/files/TScanCache.h"
+#include "engine/signatures/DefinitionMembers.h"
+#include "engine/signatures/WhiteList.h"
 #include "platform/Environment.h"
+#include "platform/TAppFrame.h"
 #include "remedy/StandardRemoval.h"
 #include "remedy/StandardScanAreas.h"
 #include "tools/WindowsName.h"
-
-#include <QDir>
 
 namespace veridon {
 
@@ -20,11 +18,7 @@ ScanServices makeScanServices(Environment& environment, const OwnPaths& paths)
     auto frame = std::make_shared<TAppFrame>(environment, paths.programDir);
     services.keepAlive = frame;
     services.whiteList = [frame](const QStringList& lines) { return buildWhiteList(*frame, lines); };
-    const QString database = QDir(paths.programDir).filePath(QStringLiteral("ORVELDataBase.db"));
-    services.openCache = [database, &environment](const QString& version) {
-        return std::unique_ptr<DigestCache>(
-            std::make_unique<TScanCache>(database, version, environment.files()));
-    };
+    services.openCache = scanCacheIn(paths.programDir, environment.files());
     // Removal runs on its own thread object over the rows the scan produced.
     services.areas = standardScanAreas(GetWindowsName(environment.shellFolders()), nullptr);
     services.removal = standardRemovalServices(environment);

@@ -3,8 +3,8 @@
 #include "app/ScanPlan.h"
 #include "app/ScanServices.h"
 #include "app/TextLookup.h"
-#include "engine/ResultsModel.h"
-#include "engine/ScanHost.h"
+#include "engine/session/ResultsModel.h"
+#include "engine/session/ScanHost.h"
 #include "platform/OwnPaths.h"
 #include "remedy/RemovalHost.h"
 

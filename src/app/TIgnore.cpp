@@ -34,7 +34,7 @@ void TIgnore::Load()
 {
     if (!QFile::exists(m_filePath))
         Save();
-    m_keys = splitLines(decodeText(readHostFile(m_filePath, kMaxFileSize)));
+    m_keys = decodeLines(readHostFile(m_filePath, kMaxFileSize));
     for (qsizetype i = m_keys.size() - 1; i >= 0; --i)
         if (m_keys[i].count(QLatin1Char(';')) != 1)
             m_keys.removeAt(i);

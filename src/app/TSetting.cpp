@@ -1,7 +1,7 @@
 #include "app/TSetting.h"
 
 #include "app/AnsiText.h"
-#include "engine/DefinitionMembers.h"
+#include "engine/signatures/DefinitionMembers.h"
 #include "platform/FileLock.h"
 #include "platform/HostFiles.h"
 #include "store/QuarantineStore.h"

@@ -64,11 +64,18 @@ PeImage::PeImage(std::span<const std::uint8_t> bytes) : m_reader(bytes)
 bool PeImage::hasPeSignature(std::span<const std::uint8_t> bytes)
 {
     const ByteReader reader(bytes);
+    std::uint32_t peOffset = 0;
+    return bytes.size() >= 200 && carriesPeSignature(bytes) && reader.u32(60, peOffset) &&
+           reader.fits(peOffset, 248);
+}
+
+bool PeImage::carriesPeSignature(std::span<const std::uint8_t> bytes)
+{
+    const ByteReader reader(bytes);
     std::uint16_t mz = 0;
     std::uint32_t peOffset = 0, signature = 0;
-    return bytes.size() >= 200 && reader.u16(0, mz) && mz == 0x5A4D && reader.u32(60, peOffset) &&
-           reader.fits(peOffset, 248) && reader.u32(peOffset, signature) &&
-           signature == kPeSignature;
+    return reader.u16(0, mz) && mz == 0x5A4D && reader.u32(60, peOffset) &&
+           reader.u32(peOffset, signature) && signature == kPeSignature;
 }
 
 PeImage::Directory PeImage::directory(unsigned index) const

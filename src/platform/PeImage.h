@@ -37,6 +37,9 @@ public:
     // The loader's quick test: at least 200 bytes, "MZ" at 0, and "PE\0\0" at the
     // offset stored at byte 60 with 248 header bytes readable there.
     static bool hasPeSignature(std::span<const std::uint8_t> bytes);
+    // The bare test of the byte-pattern check: "MZ" at 0 and "PE\0\0" at the
+    // offset stored at byte 60, inside `bytes`.
+    static bool carriesPeSignature(std::span<const std::uint8_t> bytes);
 
 private:
     struct Directory

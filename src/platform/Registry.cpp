@@ -136,21 +136,6 @@ QString rootLongName(RegRoot root)
     return {};
 }
 
-QString rootShortName(RegRoot root)
-{
-    switch (root) {
-    case RegRoot::ClassesRoot:
-        return QStringLiteral("HKCR");
-    case RegRoot::LocalMachine:
-        return QStringLiteral("HKLM");
-    case RegRoot::CurrentUser:
-        return QStringLiteral("HKCU");
-    case RegRoot::Users:
-        return QStringLiteral("HKU");
-    }
-    return {};
-}
-
 bool parseRegistryPath(const QString& text, RegRoot& root, QString& key)
 {
     QString rest = text.trimmed();

@@ -109,8 +109,6 @@ public:
 
 // "HKEY_LOCAL_MACHINE" ..., as reports and object texts write them.
 QString rootLongName(RegRoot root);
-// "HKLM" ...
-QString rootShortName(RegRoot root);
 // Splits "HKLM\Software\X" (also "HKEY_LOCAL_MACHINE\...", any letter case, "HKCR",
 // "HKCU", "HKU") into root and key path; false when the root is not known.
 bool parseRegistryPath(const QString& text, RegRoot& root, QString& key);

@@ -1,7 +1,7 @@
 #include "remedy/RecentActiveThreats.h"
 
-#include "engine/ScanSession.h"
-#include "engine/SignatureFields.h"
+#include "engine/session/ScanSession.h"
+#include "engine/signatures/SignatureFields.h"
 #include "remedy/RegistryTrace.h"
 
 namespace veridon {

@@ -1,7 +1,7 @@
 #include "remedy/RegistryPattern.h"
 
-#include "engine/WildcardMatch.h"
-#include "engine/WildcardPattern.h"
+#include "engine/patterns/WildcardMatch.h"
+#include "engine/patterns/WildcardPattern.h"
 
 namespace veridon {
 

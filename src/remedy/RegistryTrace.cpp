@@ -1,8 +1,8 @@
 #include "remedy/RegistryTrace.h"
 
-#include "engine/ScanSession.h"
-#include "engine/SignatureFields.h"
-#include "engine/WildcardMatch.h"
+#include "engine/patterns/WildcardMatch.h"
+#include "engine/session/ScanSession.h"
+#include "engine/signatures/SignatureFields.h"
 #include "platform/Environment.h"
 #include "remedy/RegistryPattern.h"
 #include "remedy/RegistrySignaturePath.h"

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "engine/TSdScanThread.h"
+#include "engine/session/TSdScanThread.h"
 
 #include <QString>
-
 #include <functional>
 
 namespace veridon {

@@ -1,7 +1,7 @@
 #include "remedy/SystemHijacks.h"
 
-#include "engine/ScanSession.h"
-#include "engine/SignatureFields.h"
+#include "engine/session/ScanSession.h"
+#include "engine/signatures/SignatureFields.h"
 #include "platform/Environment.h"
 #include "remedy/RegistryPattern.h"
 #include "remedy/RegistrySignaturePath.h"

@@ -1,7 +1,7 @@
 #include "remedy/ThreatRemover.h"
 
-#include "engine/ScanHost.h"
-#include "engine/TDetectionRecord.h"
+#include "engine/session/ScanHost.h"
+#include "engine/session/TDetectionRecord.h"
 #include "platform/Environment.h"
 
 #include <algorithm>

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "engine/ResultsModel.h"
+#include "engine/session/ResultsModel.h"
 #include "remedy/FileRemover.h"
 #include "remedy/RemovalHost.h"
 #include "remedy/RemovalServices.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <vector>
 

@@ -15,7 +15,7 @@ void openDefinitionArchive(TZLBArc2& archive, const QString& hostPath, const QSt
 
 QStringList readMemberLines(TZLBArc2& archive, const QString& member)
 {
-    return splitLines(decodeText(archive.ExtractToMemory(member)));
+    return decodeLines(archive.ExtractToMemory(member));
 }
 
 } // namespace veridon

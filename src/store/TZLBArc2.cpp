@@ -2,6 +2,7 @@
 
 #include "platform/FileReplacement.h"
 #include "platform/HostFiles.h"
+#include "platform/PathParts.h"
 #include "store/EZLBArchive.h"
 
 #include <QBuffer>
@@ -9,12 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
-
-#include <zlib.h>
-
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <zlib.h>
 
 namespace veridon {
 namespace {
@@ -111,19 +110,6 @@ void copyBytes(QIODevice& in, QIODevice& out, qint64 size)
         size -= n;
     }
 }
-
-bool isSeparator(QChar c) { return c == u'\\' || c == u'/' || c == u':'; }
-
-// Folder part (up to and including the last separator) and file part.
-QString folderPart(const QString& name)
-{
-    for (qsizetype i = name.size() - 1; i >= 0; --i)
-        if (isSeparator(name[i]))
-            return name.left(i + 1);
-    return {};
-}
-
-QString filePart(const QString& name) { return name.mid(folderPart(name).size()); }
 
 QString withoutDrive(const QString& folder)
 {
@@ -484,7 +470,7 @@ int TZLBArc2::IndexOf(const QString& name) const
     QString folder = windowsFolder(folderPart(name));
     if (SavePaths)
         folder = withoutDrive(folder);
-    const QString wanted = folder + filePart(name);
+    const QString wanted = folder + namePart(name);
     for (std::size_t i = 0; i < m_entries.size(); ++i)
         if (m_entries[i].fullName().compare(wanted, Qt::CaseInsensitive) == 0)
             return int(i);
@@ -755,7 +741,7 @@ void TZLBArc2::rewrite(int updateIndex, const QString& name, QIODevice& source, 
             fail(QStringLiteral("Read error: %1").arg(source.errorString()));
 
         const QString folder = SavePaths ? withoutDrive(windowsFolder(folderPart(name))) : QString();
-        fresh.MemberName = filePart(name).left(255);
+        fresh.MemberName = namePart(name).left(255);
         fresh.MemberPath = folder;
         fresh.MemberCRC = std::uint32_t(crc);
         fresh.ContentSize = sourceSize;

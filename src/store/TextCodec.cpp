@@ -101,4 +101,9 @@ QStringList splitLines(QStringView text)
     return lines;
 }
 
+QStringList decodeLines(const QByteArray& member)
+{
+    return splitLines(decodeText(member));
+}
+
 } // namespace veridon

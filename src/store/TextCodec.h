@@ -22,6 +22,9 @@ QString decodeWindows1252(const QByteArray& bytes);
 // Splits at CR, LF or CR LF, as a Windows string list loads text: a line break
 // at the very end adds no empty line, empty lines inside are kept.
 QStringList splitLines(QStringView text);
+
+// The lines of a stored text: decodeText, then splitLines.
+QStringList decodeLines(const QByteArray& member);
 // The reverse; characters outside the code page become "?", as Windows does.
 QByteArray encodeWindows1252(const QString& text);
 

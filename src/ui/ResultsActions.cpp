@@ -5,7 +5,7 @@
 #include "app/ScanStatistics.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
-#include "engine/ScanHost.h"
+#include "engine/session/ScanHost.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
 #include "ui/Confirm.h"

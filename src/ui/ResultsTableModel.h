@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/ResultsModel.h"
+#include "engine/session/ResultsModel.h"
 
 #include <QAbstractTableModel>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "ui/ScanWorker.h"
 
-#include "engine/ScanHost.h"
+#include "engine/session/ScanHost.h"
 #include "platform/ThreadNiceness.h"
 #include "ui/GuiScanObserver.h"
 #include "ui/TISMainForm.h"

@@ -1,6 +1,6 @@
 #include "ui/TISMainForm.h"
 
-#include "engine/ScanHost.h"
+#include "engine/session/ScanHost.h"
 #include "platform/SingleInstance.h"
 #include "ui/Confirm.h"
 #include "ui/Icons.h"

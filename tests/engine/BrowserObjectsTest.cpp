@@ -1,4 +1,5 @@
-#include "engine/BrowserObjects.h"
+#include "engine/areas/BrowserObjects.h"
+
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
 

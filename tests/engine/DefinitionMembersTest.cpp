@@ -1,12 +1,11 @@
-#include "engine/DefinitionMembers.h"
+#include "engine/signatures/DefinitionMembers.h"
+
 #include "support/HostileFiles.h"
 #include "support/TempDir.h"
 
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace veridon;
 

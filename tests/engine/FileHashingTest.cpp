@@ -1,14 +1,12 @@
-#include "engine/FileBytes.h"
-#include "engine/FileHashers.h"
+#include "engine/files/FileBytes.h"
+#include "engine/files/FileHashers.h"
 #include "platform/Environment.h"
 #include "platform/FileDigester.h"
 #include "support/FixturePrefix.h"
 
 #include <QCryptographicHash>
-
-#include <gtest/gtest.h>
-
 #include <future>
+#include <gtest/gtest.h>
 #include <vector>
 
 using namespace veridon;

@@ -1,11 +1,9 @@
-#include "engine/FolderWalk.h"
-#include "engine/TFileSearch.h"
+#include "engine/files/FolderWalk.h"
+#include "engine/files/TFileSearch.h"
 #include "support/FixturePrefix.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 using namespace veridon;

@@ -1,4 +1,4 @@
-#include "engine/MacroExpander.h"
+#include "engine/patterns/MacroExpander.h"
 #include "platform/TAppFrame.h"
 #include "support/FixturePrefix.h"
 

@@ -1,6 +1,6 @@
-#include "engine/MacroExpander.h"
-#include "engine/WhiteList.h"
-#include "engine/WildcardMatch.h"
+#include "engine/patterns/MacroExpander.h"
+#include "engine/patterns/WildcardMatch.h"
+#include "engine/signatures/WhiteList.h"
 #include "platform/TAppFrame.h"
 #include "support/FixturePrefix.h"
 

@@ -1,4 +1,5 @@
-#include "engine/ResultsModel.h"
+#include "engine/session/ResultsModel.h"
+
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>

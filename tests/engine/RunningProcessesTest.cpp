@@ -1,4 +1,5 @@
-#include "engine/RunningProcesses.h"
+#include "engine/areas/RunningProcesses.h"
+
 #include "platform/FileDigester.h"
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QUuid>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;

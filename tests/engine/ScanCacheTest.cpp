@@ -1,13 +1,12 @@
-#include "engine/PathHash.h"
-#include "engine/TScanCache.h"
+#include "engine/files/PathHash.h"
+#include "engine/files/TScanCache.h"
 #include "platform/Environment.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
-
 #include <memory>
 #include <optional>
+#include <sqlite3.h>
 
 namespace veridon {
 namespace {

@@ -1,8 +1,9 @@
-#include "engine/BytePatternTable.h"
-#include "engine/HashTable.h"
-#include "engine/SignatureSets.h"
-#include "engine/SignatureText.h"
-#include "engine/VersionTable.h"
+#include "engine/signatures/BytePatternTable.h"
+#include "engine/signatures/HashTable.h"
+#include "engine/signatures/SignatureSets.h"
+#include "engine/signatures/SignatureText.h"
+#include "engine/signatures/VersionTable.h"
+#include "store/TextCodec.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -20,12 +21,15 @@ HashTable hashTable(const char* text)
 
 TEST(SignatureText, SplitsAtEveryKindOfLineEnd)
 {
-    EXPECT_EQ(memberLines("a\r\nb\rc\nd\n"), QStringList({"a", "b", "c", "d"}));
-    EXPECT_EQ(memberLines("a\n\nb"), QStringList({"a", "", "b"}));
-    EXPECT_EQ(memberLines(""), QStringList());
+    EXPECT_EQ(decodeLines("a\r\nb\rc\nd\n"), QStringList({"a", "b", "c", "d"}));
+    EXPECT_EQ(decodeLines("a\n\nb"), QStringList({"a", "", "b"}));
+    EXPECT_EQ(decodeLines(""), QStringList());
     // Windows-1252 without a mark, UTF-16 with one.
-    EXPECT_EQ(memberLines("caf\xE9"), QStringList({QString::fromUtf8("caf\xC3\xA9")}));
-    EXPECT_EQ(memberLines(QByteArray("\xFF\xFE" "a\0\n\0b\0", 8)), QStringList({"a", "b"}));
+    EXPECT_EQ(decodeLines("caf\xE9"), QStringList({QString::fromUtf8("caf\xC3\xA9")}));
+    EXPECT_EQ(decodeLines(QByteArray("\xFF\xFE"
+                                     "a\0\n\0b\0",
+                                     8)),
+              QStringList({"a", "b"}));
 }
 
 TEST(HashTable, ParsesNameDigestAndLocation)

@@ -1,8 +1,8 @@
-#include "engine/TFileSearch.h"
+#include "engine/files/TFileSearch.h"
+
 #include "support/FixturePrefix.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;

@@ -1,11 +1,11 @@
-#include "engine/TSdScanThread.h"
+#include "engine/session/TSdScanThread.h"
+
 #include "platform/Environment.h"
 #include "support/RecordingScanHost.h"
 
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
+#include <gtest/gtest.h>
 #include <memory>
 #include <stdexcept>
 

@@ -1,11 +1,11 @@
-#include "engine/TrackingCookies.h"
+#include "engine/areas/TrackingCookies.h"
+
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
 #include "support/UrlCacheWriter.h"
 
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;

@@ -1,4 +1,4 @@
-#include "engine/WildcardMatch.h"
+#include "engine/patterns/WildcardMatch.h"
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "remedy/ThreatRemover.h"
 
-#include "engine/ScanHost.h"
+#include "engine/session/ScanHost.h"
 #include "platform/ProcessTable.h"
 #include "remedy/StandardRemoval.h"
 #include "store/QuarantineStore.h"
@@ -12,10 +12,8 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

@@ -23,19 +23,6 @@ using namespace veridon::test;
 
 namespace {
 
-struct Refusal
-{
-    Hostile kind;
-    const char* cause;
-};
-
-const Refusal kRefusals[] = {
-    {Hostile::Fifo, "not a regular file"},
-    {Hostile::EndlessLink, "not a regular file"},
-    {Hostile::Folder, "not a regular file"},
-    {Hostile::Oversized, "too large"}, // then its size and the bound
-};
-
 QByteArray archiveOf(const QByteArray& content)
 {
     FixtureArchive fixture;

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "engine/ScanSession.h"
-#include "engine/SignatureSets.h"
+#include "engine/session/ScanSession.h"
+#include "engine/signatures/SignatureSets.h"
 #include "support/RecordingScanHost.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QStringList>
-
 #include <memory>
 
 namespace veridon::test {

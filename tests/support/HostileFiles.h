@@ -17,6 +17,20 @@ enum class Hostile
 
 const char* nameOf(Hostile kind);
 
+// Each kind with the cause a file reader names when it refuses it.
+struct Refusal
+{
+    Hostile kind;
+    const char* cause;
+};
+
+inline constexpr Refusal kRefusals[] = {
+    {Hostile::Fifo, "not a regular file"},
+    {Hostile::EndlessLink, "not a regular file"},
+    {Hostile::Folder, "not a regular file"},
+    {Hostile::Oversized, "too large"}, // then its size and the bound
+};
+
 // Puts `kind` at hostPath (replacing what is there; parents created).
 void plant(Hostile kind, const QString& hostPath, qint64 size = 0);
 

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "engine/ResultsModel.h"
-#include "engine/ScanHost.h"
+#include "engine/session/ResultsModel.h"
+#include "engine/session/ScanHost.h"
 
 #include <QString>
 #include <QStringList>
-
 #include <functional>
 #include <utility>
 #include <vector>

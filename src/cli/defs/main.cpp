@@ -1,16 +1,17 @@
 // veridon-defs: builds, lists, extracts and verifies definition archives.
+#include "cli/common/ArgumentWords.h"
+#include "cli/common/PrintLine.h"
 #include "cli/defs/HashOrder.h"
 #include "store/DefinitionArchive.h"
 #include "store/EZLBArchive.h"
-#include "store/TextCodec.h"
 #include "store/TZLBArc2.h"
+#include "store/TextCodec.h"
 #include "store/ZLBCipher.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
-
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -25,52 +26,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitError = 2;
 
-// A usage or input problem of the tool itself (not of an archive).
-struct UsageError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
-
-struct Arguments
-{
-    QStringList words;
-
-    std::optional<QString> takeValue(const QStringList& names)
-    {
-        for (qsizetype i = 0; i < words.size(); ++i) {
-            for (const QString& name : names) {
-                if (words[i] == name) {
-                    if (i + 1 >= words.size())
-                        throw UsageError(name.toStdString() + " needs a value");
-                    const QString value = words[i + 1];
-                    words.remove(i, 2);
-                    return value;
-                }
-                if (words[i].startsWith(name + u'=')) {
-                    const QString value = words[i].mid(name.size() + 1);
-                    words.remove(i);
-                    return value;
-                }
-            }
-        }
-        return std::nullopt;
-    }
-    bool takeFlag(const QString& name) { return words.removeAll(name) > 0; }
-    void expectNoOptions() const
-    {
-        for (const QString& w : words)
-            if (w.startsWith(u"--") || (w.startsWith(u'-') && w.size() > 1))
-                throw UsageError("unknown option " + w.toStdString());
-    }
-};
-
-void printLine(FILE* to, const QString& text)
-{
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), to);
-    std::fputc('\n', to);
-}
-
 const char* methodName(int method)
 {
     switch (method) {
@@ -82,9 +37,10 @@ const char* methodName(int method)
     return "unknown";
 }
 
-int pack(Arguments& args)
+int pack(ArgumentWords& args)
 {
-    const QString password = args.takeValue({"--password"}).value_or(kDefinitionPassword);
+    const QString password =
+        args.takeValue(QStringLiteral("--password")).value_or(kDefinitionPassword);
     const bool plain = args.takeFlag("--plain");
     const bool force = args.takeFlag("--force");
     args.expectNoOptions();
@@ -132,7 +88,7 @@ int pack(Arguments& args)
     return kExitOk;
 }
 
-int list(Arguments& args)
+int list(ArgumentWords& args)
 {
     args.expectNoOptions();
     if (args.words.size() != 1)
@@ -146,9 +102,10 @@ int list(Arguments& args)
     return kExitOk;
 }
 
-int extract(Arguments& args)
+int extract(ArgumentWords& args)
 {
-    const QString password = args.takeValue({"--password"}).value_or(kDefinitionPassword);
+    const QString password =
+        args.takeValue(QStringLiteral("--password")).value_or(kDefinitionPassword);
     const std::optional<QString> output = args.takeValue({"-o", "--output"});
     args.expectNoOptions();
     if (args.words.size() != 2)
@@ -189,7 +146,7 @@ bool verifyOne(const QString& path, const QString& password)
             const QByteArray content = archive.ExtractToMemory(name);
             if (entry.MemberName.startsWith(QStringLiteral("Hash"), Qt::CaseInsensitive) &&
                 entry.MemberName.endsWith(QStringLiteral(".db"), Qt::CaseInsensitive)) {
-                const QStringList lines = splitLines(decodeText(content));
+                const QStringList lines = decodeLines(content);
                 if (const auto bad = firstLineOutOfOrder(lines)) {
                     printLine(stdout, QStringLiteral("%1: %2: line %3 is out of MD5 order: %4")
                                           .arg(path, name)
@@ -208,9 +165,10 @@ bool verifyOne(const QString& path, const QString& password)
     return ok;
 }
 
-int verify(Arguments& args)
+int verify(ArgumentWords& args)
 {
-    const QString password = args.takeValue({"--password"}).value_or(kDefinitionPassword);
+    const QString password =
+        args.takeValue(QStringLiteral("--password")).value_or(kDefinitionPassword);
     args.expectNoOptions();
     if (args.words.isEmpty())
         throw UsageError("usage: veridon-defs verify ARCHIVE... [--password P]");
@@ -242,9 +200,7 @@ void printHelp()
 
 int main(int argc, char** argv)
 {
-    Arguments args;
-    for (int i = 1; i < argc; ++i)
-        args.words << QString::fromLocal8Bit(argv[i]);
+    ArgumentWords args = ArgumentWords::of(argc, argv);
     try {
         if (args.words.isEmpty() || args.words.first() == u"help" || args.words.first() == u"--help" ||
             args.words.first() == u"-h") {

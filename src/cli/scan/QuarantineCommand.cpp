@@ -1,6 +1,6 @@
 #include "cli/scan/QuarantineCommand.h"
 
-#include "cli/scan/PrintLine.h"
+#include "cli/common/PrintLine.h"
 #include "platform/Environment.h"
 #include "store/QuarantineStore.h"
 

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "engine/ResultsModel.h"
+#include "engine/session/ResultsModel.h"
 
 #include <QByteArray>
 #include <QString>
-
 #include <optional>
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "cli/scan/ScheduleCommand.h"
 
 #include "app/ScheduledTasks.h"
-#include "cli/scan/PrintLine.h"
+#include "cli/common/PrintLine.h"
 #include "platform/Environment.h"
 
 #include <QFileInfo>

@@ -2,7 +2,7 @@
 
 #include "app/QueuedDispatcher.h"
 #include "app/TDataState.h"
-#include "cli/scan/PrintLine.h"
+#include "cli/common/PrintLine.h"
 #include "cli/scan/StopSignals.h"
 
 #include <QCoreApplication>

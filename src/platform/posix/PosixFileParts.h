@@ -1,35 +1,12 @@
 #pragma once
 
 #include "platform/FileSystem.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace veridon {
-
-// Owns a file descriptor.
-class Fd
-{
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release()
-    {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // The FileError an errno value stands for.
 FileError errorFromErrno(int error);
@@ -54,7 +31,7 @@ public:
     FileVersion version() const override { return m_version; }
 
 private:
-    Fd m_fd;
+    UniqueFd m_fd;
     quint64 m_size;
     FileVersion m_version;
 };

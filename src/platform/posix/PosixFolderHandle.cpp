@@ -155,7 +155,7 @@ std::unique_ptr<FolderHandle> PosixFolderHandle::openFolder(const QString& name)
     const auto stored = entryName(name);
     if (!stored)
         return nullptr;
-    Fd fd(
+    UniqueFd fd(
         ::openat(m_fd.get(), stored->constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         return nullptr;
@@ -178,8 +178,8 @@ std::unique_ptr<FileReader> PosixFolderHandle::openRead(const QString& name) con
     if (!stored)
         return nullptr;
     // Non-blocking, so that a pipe put in the file's place cannot hang the open.
-    Fd fd(::openat(m_fd.get(), stored->constData(),
-                   O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(::openat(m_fd.get(), stored->constData(),
+                         O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat st
     {
     };
@@ -240,7 +240,7 @@ FileError PosixFolderHandle::setAttributes(const QString& name, quint32 attribut
         return FileError::NotFound;
     // A path-only descriptor of the entry itself: chmod through it changes that
     // very file, whatever takes its name meanwhile (fchmodat would follow links).
-    const Fd fd(::openat(m_fd.get(), stored->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd fd(::openat(m_fd.get(), stored->constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     struct stat st
     {
     };
@@ -290,7 +290,7 @@ FileError PosixFolderHandle::writeNewFile(const QString& name, const QByteArray&
     }
     if (created < 0)
         return FileError::Exists;
-    Fd fd(created);
+    UniqueFd fd(created);
     FileError error = writeAll(fd.get(), bytes);
     if (error == FileError::None && ::fsync(fd.get()) != 0)
         error = errorFromErrno(errno);

@@ -34,7 +34,7 @@ private:
     // The host path of an entry, as the kernel names this folder now.
     QByteArray realPathOf(const QByteArray& entry) const;
 
-    Fd m_fd;
+    UniqueFd m_fd;
     QString m_path;
     std::shared_ptr<RunningImageCache> m_images;
 };
