@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev
   wine wine64 osslsigncode xvfb xauth desktop-file-utils
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
 )
 
 missing=()
