@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QLocale>
 #include <QRegularExpression>
-
 #include <stdexcept>
 
 namespace veridon {
@@ -40,7 +39,8 @@ QString operatingSystemName(const QString& majorDotMinor)
     const auto match = form.match(majorDotMinor.trimmed());
     if (!match.hasMatch())
         return {};
-    return operatingSystemName(kPlatformWin32Nt, match.captured(1).toInt(), match.captured(2).toInt());
+    return operatingSystemName(kPlatformWin32Nt, match.captured(1).toInt(),
+                               match.captured(2).toInt());
 }
 
 QStringList reportLines(const std::vector<ResultRow>& rows, const ReportHeader& header,

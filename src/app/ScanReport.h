@@ -17,10 +17,10 @@ class TSetting;
 // What the head of a report says besides the rows.
 struct ReportHeader
 {
-    QString osName;            // see operatingSystemName
-    QString fileVersion;       // the program file's FileVersion
+    QString osName;      // see operatingSystemName
+    QString fileVersion; // the program file's FileVersion
     QString definitionVersion;
-    QDateTime time;            // written in the regional short date, long time form
+    QDateTime time; // written in the regional short date, long time form
 };
 
 // The head of a report written at `time`: the scanned environment's Windows,

@@ -17,7 +17,9 @@ ScanServices makeScanServices(Environment& environment, const OwnPaths& paths)
     services.readMember = definitionMemberReader(paths.programDir);
     auto frame = std::make_shared<TAppFrame>(environment, paths.programDir);
     services.keepAlive = frame;
-    services.whiteList = [frame](const QStringList& lines) { return buildWhiteList(*frame, lines); };
+    services.whiteList = [frame](const QStringList& lines) {
+        return buildWhiteList(*frame, lines);
+    };
     services.openCache = scanCacheIn(paths.programDir, environment.files());
     // Removal runs on its own thread object over the rows the scan produced.
     services.areas = standardScanAreas(GetWindowsName(environment.shellFolders()), nullptr);

@@ -93,7 +93,6 @@ private:
     bool m_paused = false;
     bool m_expecting = false;   // a run is about to begin
     bool m_stopPending = false; // asked for before it began
-
 };
 
 // Takes out the rows whose key (type ";" object) the ignore list holds;

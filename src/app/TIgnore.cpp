@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-
 #include <stdexcept>
 
 namespace veridon {
@@ -18,8 +17,7 @@ constexpr qint64 kMaxFileSize = qint64(256) << 20;
 } // namespace
 
 TIgnore::TIgnore(const QString& dataDir, const QString& programDir)
-    : m_filePath(QDir(dataDir).filePath(QString::fromLatin1(kFileName))),
-      m_programDir(programDir)
+    : m_filePath(QDir(dataDir).filePath(QString::fromLatin1(kFileName))), m_programDir(programDir)
 {
     if (!QDir().mkpath(dataDir))
         throw std::runtime_error("Cannot create folder " + dataDir.toStdString());

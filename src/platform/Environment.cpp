@@ -1,7 +1,6 @@
 #include "platform/Environment.h"
 
 #include <QDir>
-
 #include <cstdlib>
 
 namespace veridon {
@@ -9,9 +8,9 @@ namespace veridon {
 Environment::Environment(QString prefixDir, std::unique_ptr<FileSystem> files,
                          std::unique_ptr<Registry> registry,
                          std::unique_ptr<ShellFolders> shellFolders)
-    : m_prefixDir(std::move(prefixDir)), m_files(std::move(files)),
-      m_registry(std::move(registry)), m_shellFolders(std::move(shellFolders)),
-      m_processes(createProcessTable()), m_system(createSystemFigures()),
+    : m_prefixDir(std::move(prefixDir)), m_files(std::move(files)), m_registry(std::move(registry)),
+      m_shellFolders(std::move(shellFolders)), m_processes(createProcessTable()),
+      m_system(createSystemFigures()),
       m_urlCache(createUrlCache(*m_files, *m_shellFolders, *m_processes))
 {
 }

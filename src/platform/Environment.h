@@ -8,7 +8,6 @@
 #include "platform/UrlCache.h"
 
 #include <QString>
-
 #include <memory>
 
 namespace veridon {

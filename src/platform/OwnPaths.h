@@ -13,7 +13,8 @@ struct OwnPaths
     QString programDir; // no trailing separator
     QString dataDir;    // no trailing separator
 
-    static OwnPaths resolve(const QString& programDirOption = {}, const QString& dataDirOption = {});
+    static OwnPaths resolve(const QString& programDirOption = {},
+                            const QString& dataDirOption = {});
 
     QString inProgramDir(const QString& relative) const;
     QString inDataDir(const QString& relative) const;

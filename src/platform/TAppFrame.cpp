@@ -10,17 +10,30 @@ namespace {
 constexpr int kNone = -1;
 
 // GetFolder kinds 3-18 by CSIDL; 0-2 are the Windows, system and temporary folders.
-constexpr std::array<int, 19> kFolderCsidl = {
-    kNone,          kNone,           kNone,
-    Csidl::InternetCache, Csidl::Cookies, Csidl::History, Csidl::Recent, Csidl::Desktop,
-    Csidl::Programs, Csidl::Favorites, Csidl::Startup, kNone, Csidl::AppData,
-    Csidl::LocalAppData, kNone, Csidl::ProgramFiles, Csidl::ProgramFilesCommon,
-    Csidl::StartMenu, Csidl::CommonAppData};
+constexpr std::array<int, 19> kFolderCsidl = {kNone,
+                                              kNone,
+                                              kNone,
+                                              Csidl::InternetCache,
+                                              Csidl::Cookies,
+                                              Csidl::History,
+                                              Csidl::Recent,
+                                              Csidl::Desktop,
+                                              Csidl::Programs,
+                                              Csidl::Favorites,
+                                              Csidl::Startup,
+                                              kNone,
+                                              Csidl::AppData,
+                                              Csidl::LocalAppData,
+                                              kNone,
+                                              Csidl::ProgramFiles,
+                                              Csidl::ProgramFilesCommon,
+                                              Csidl::StartMenu,
+                                              Csidl::CommonAppData};
 
-constexpr std::array<int, 7> kCommonCsidl = {
-    Csidl::CommonAppData,   Csidl::CommonDesktopDirectory, Csidl::CommonPrograms,
-    Csidl::CommonStartMenu, Csidl::CommonFavorites,        Csidl::CommonPrograms,
-    Csidl::CommonStartup};
+constexpr std::array<int, 7> kCommonCsidl = {Csidl::CommonAppData,   Csidl::CommonDesktopDirectory,
+                                             Csidl::CommonPrograms,  Csidl::CommonStartMenu,
+                                             Csidl::CommonFavorites, Csidl::CommonPrograms,
+                                             Csidl::CommonStartup};
 
 } // namespace
 
@@ -43,7 +56,8 @@ QString TAppFrame::GetFolder(int kind) const
     case 2:
         return m_environment.shellFolders().tempFolder();
     default:
-        if (kind < 0 || kind >= int(kFolderCsidl.size()) || kFolderCsidl[std::size_t(kind)] == kNone)
+        if (kind < 0 || kind >= int(kFolderCsidl.size()) ||
+            kFolderCsidl[std::size_t(kind)] == kNone)
             return {};
         return specialFolder(kFolderCsidl[std::size_t(kind)]);
     }

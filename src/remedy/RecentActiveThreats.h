@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <functional>
 
 namespace veridon {
@@ -9,8 +8,7 @@ namespace veridon {
 class ScanSession;
 
 // The check of one file trace: (session, signature index, threat name, entry).
-using FileTraceCheck =
-    std::function<void(ScanSession&, int, const QString&, const QString&)>;
+using FileTraceCheck = std::function<void(ScanSession&, int, const QString&, const QString&)>;
 
 // The "Recent Active Threats" area: each Extra.db line counts one object and
 // moves the bar (share 33) before it is checked; registry traces are checked

@@ -3,7 +3,6 @@
 #include "platform/Registry.h"
 
 #include <QString>
-
 #include <optional>
 
 namespace veridon {

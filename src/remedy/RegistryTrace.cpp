@@ -30,7 +30,6 @@ QString abbreviationOf(const QString& entry)
     return slash < 0 ? QString() : entry.left(slash);
 }
 
-
 void checkKey(ScanSession& session, int index, const QString& threatName, RegRoot root,
               const RegistrySignaturePath& key)
 {

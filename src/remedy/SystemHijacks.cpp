@@ -74,8 +74,7 @@ void scanSystemHijacks(ScanSession& session, const QString& windowsName)
             continue;
 
         const QString objectKey = rootLongName(*root) + key.path;
-        const std::optional<RegValue> value =
-            registry.value(*root, key.keyPath(), rule->valueName);
+        const std::optional<RegValue> value = registry.value(*root, key.keyPath(), rule->valueName);
         if (value) {
             const QString objectText = objectKey + QStringLiteral(" Value=") + rule->valueName;
             if (value->isString()) {

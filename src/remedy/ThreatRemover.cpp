@@ -24,8 +24,8 @@ int roundedTwentieth(int n)
 }
 
 // Splits a registry object text into root, key and (for values) value name.
-bool splitRegistryObject(const QString& objectText, RegRoot& root, QString& key,
-                         QString& valueName, bool& isValue)
+bool splitRegistryObject(const QString& objectText, RegRoot& root, QString& key, QString& valueName,
+                         bool& isValue)
 {
     const qsizetype marker = objectText.indexOf(kValueMarker);
     isValue = marker >= 0;
@@ -40,8 +40,8 @@ bool splitRegistryObject(const QString& objectText, RegRoot& root, QString& key,
 
 } // namespace
 
-ThreatRemover::ThreatRemover(Environment& environment, RemovalServices services,
-                             RemovalHost& host, Parameters parameters)
+ThreatRemover::ThreatRemover(Environment& environment, RemovalServices services, RemovalHost& host,
+                             Parameters parameters)
     : m_environment(environment), m_services(std::move(services)), m_host(host),
       m_parameters(std::move(parameters)),
       m_files(environment, m_services, m_parameters.quarantineFolder)
@@ -56,8 +56,7 @@ QString ThreatRemover::localised(const char* key, const char* defaultText) const
     return text.isEmpty() ? fallback : text;
 }
 
-QString ThreatRemover::caption(const char* key, const char* defaultText,
-                               const QString& name) const
+QString ThreatRemover::caption(const char* key, const char* defaultText, const QString& name) const
 {
     return localised(key, defaultText) + QStringLiteral(" - ") + name;
 }

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 
 namespace veridon {
@@ -14,7 +13,13 @@ struct ArchiveEntry
     static constexpr int kSize = 550;
     static constexpr int kSizeV1 = 532;
 
-    enum Method : std::uint8_t { Compressed = 0, Stored = 1, CompressedEncrypted = 2, StoredEncrypted = 3 };
+    enum Method : std::uint8_t
+    {
+        Compressed = 0,
+        Stored = 1,
+        CompressedEncrypted = 2,
+        StoredEncrypted = 3
+    };
 
     QString MemberName;
     QString MemberPath; // folder without drive, ending in "\"; empty unless paths are saved
@@ -29,7 +34,9 @@ struct ArchiveEntry
     // Length of the member's data block in the data area.
     qint64 blockSize() const
     {
-        return EncryptedSize > 0 ? EncryptedSize : CompressedSize > 0 ? CompressedSize : ContentSize;
+        return EncryptedSize > 0    ? EncryptedSize
+               : CompressedSize > 0 ? CompressedSize
+                                    : ContentSize;
     }
     QString fullName() const { return MemberPath + MemberName; }
     bool encrypted() const

@@ -6,11 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
 #include <cstdlib>
 #include <memory>
 #include <optional>
-
 #include <sqlite3.h>
 
 namespace veridon {

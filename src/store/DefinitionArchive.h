@@ -1,10 +1,10 @@
 #pragma once
 
+#include "store/TextCodec.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
-#include "store/TextCodec.h"
 
 namespace veridon {
 
@@ -21,6 +21,5 @@ void openDefinitionArchive(TZLBArc2& archive, const QString& hostPath,
 // A member as the signature tables read it: its text (a byte-order mark picks
 // UTF-8 or UTF-16, otherwise Windows-1252), one entry per line.
 QStringList readMemberLines(TZLBArc2& archive, const QString& member);
-
 
 } // namespace veridon

@@ -1,15 +1,17 @@
 #include "store/Haval256.h"
 
-#include <openssl/crypto.h>
-
 #include <cstring>
+#include <openssl/crypto.h>
 
 namespace veridon {
 namespace {
 
 using u32 = std::uint32_t;
 
-constexpr u32 rotr(u32 x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr u32 rotr(u32 x, int n)
+{
+    return (x >> n) | (x << (32 - n));
+}
 
 // The five Boolean functions, arguments in the order x6..x0.
 constexpr u32 f1(u32 x6, u32 x5, u32 x4, u32 x3, u32 x2, u32 x1, u32 x0)
@@ -38,26 +40,30 @@ constexpr u32 f5(u32 x6, u32 x5, u32 x4, u32 x3, u32 x2, u32 x1, u32 x0)
 u32 phi(int pass, u32 x6, u32 x5, u32 x4, u32 x3, u32 x2, u32 x1, u32 x0)
 {
     switch (pass) {
-    case 0: return f1(x3, x4, x1, x0, x5, x2, x6);
-    case 1: return f2(x6, x2, x1, x0, x3, x4, x5);
-    case 2: return f3(x2, x6, x0, x4, x3, x1, x5);
-    case 3: return f4(x1, x5, x3, x2, x0, x4, x6);
-    default: return f5(x2, x5, x0, x6, x4, x3, x1);
+    case 0:
+        return f1(x3, x4, x1, x0, x5, x2, x6);
+    case 1:
+        return f2(x6, x2, x1, x0, x3, x4, x5);
+    case 2:
+        return f3(x2, x6, x0, x4, x3, x1, x5);
+    case 3:
+        return f4(x1, x5, x3, x2, x0, x4, x6);
+    default:
+        return f5(x2, x5, x0, x6, x4, x3, x1);
     }
 }
 
 // Order in which each pass reads the 32 message words.
-constexpr int kWordOrder[5][32] = {
-    {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
-     16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
-    {5,  14, 26, 18, 11, 28, 7,  16, 0,  23, 20, 22, 1,  10, 4,  8,
-     30, 3,  21, 9,  17, 24, 29, 6,  19, 12, 15, 13, 2,  25, 31, 27},
-    {19, 9,  4,  20, 28, 17, 8,  22, 29, 14, 25, 12, 24, 30, 16, 26,
-     31, 15, 7,  3,  1,  0,  18, 27, 13, 6,  21, 10, 23, 11, 5,  2},
-    {24, 4,  0,  14, 2,  7,  28, 23, 26, 6,  30, 20, 18, 25, 19, 3,
-     22, 11, 31, 21, 8,  27, 12, 9,  1,  29, 5,  15, 17, 10, 16, 13},
-    {27, 3,  21, 26, 17, 11, 20, 29, 19, 0,  12, 7,  13, 8,  31, 10,
-     5,  9,  14, 30, 18, 6,  28, 24, 2,  23, 16, 22, 4,  1,  25, 15}};
+constexpr int kWordOrder[5][32] = {{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15,
+                                    16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31},
+                                   {5,  14, 26, 18, 11, 28, 7,  16, 0,  23, 20, 22, 1, 10, 4,  8,
+                                    30, 3,  21, 9,  17, 24, 29, 6,  19, 12, 15, 13, 2, 25, 31, 27},
+                                   {19, 9,  4, 20, 28, 17, 8,  22, 29, 14, 25, 12, 24, 30, 16, 26,
+                                    31, 15, 7, 3,  1,  0,  18, 27, 13, 6,  21, 10, 23, 11, 5,  2},
+                                   {24, 4,  0,  14, 2, 7,  28, 23, 26, 6,  30, 20, 18, 25, 19, 3,
+                                    22, 11, 31, 21, 8, 27, 12, 9,  1,  29, 5,  15, 17, 10, 16, 13},
+                                   {27, 3, 21, 26, 17, 11, 20, 29, 19, 0,  12, 7,  13, 8, 31, 10,
+                                    5,  9, 14, 30, 18, 6,  28, 24, 2,  23, 16, 22, 4,  1, 25, 15}};
 
 // Round constants of passes 2 to 5: the fraction of pi, continuing after the
 // words of the initial state.
@@ -92,7 +98,10 @@ constexpr int kVersion = 1;
 
 } // namespace
 
-Haval256::Haval256() { reset(); }
+Haval256::Haval256()
+{
+    reset();
+}
 
 Haval256::~Haval256()
 {
@@ -158,8 +167,8 @@ Haval256::Digest Haval256::finish()
     // Trailer: version, passes and fingerprint length packed into two bytes,
     // then the 64-bit message length in bits.
     std::uint8_t tail[10];
-    tail[0] = std::uint8_t(((kFingerprintBits & 0x3) << 6) | ((kPasses & 0x7) << 3) |
-                           (kVersion & 0x7));
+    tail[0] =
+        std::uint8_t(((kFingerprintBits & 0x3) << 6) | ((kPasses & 0x7) << 3) | (kVersion & 0x7));
     tail[1] = std::uint8_t((kFingerprintBits >> 2) & 0xFF);
     for (int i = 0; i < 8; ++i)
         tail[2 + i] = std::uint8_t(m_bitCount >> (8 * i));

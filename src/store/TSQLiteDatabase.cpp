@@ -3,7 +3,6 @@
 #include "store/ESQLiteException.h"
 
 #include <QFile>
-
 #include <sqlite3.h>
 
 namespace veridon {
@@ -78,15 +77,16 @@ TSQLiteDatabase::TSQLiteDatabase(const QString& fileName)
     (void)memoryStatisticsOff;
     // A connection serves one thread at a time: SQLite's own locking of every
     // call would only cost time.
-    const int rc = sqlite3_open_v2(fileName.toUtf8().constData(), &m_db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
-                                   nullptr);
+    const int rc =
+        sqlite3_open_v2(fileName.toUtf8().constData(), &m_db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
-        const QString reason = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db))
-                                    : QStringLiteral("unknown error");
+        const QString reason =
+            m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("unknown error");
         sqlite3_close(m_db);
         m_db = nullptr;
-        throw ESQLiteException(QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, reason));
+        throw ESQLiteException(
+            QStringLiteral("Failed to open database \"%1\" : %2").arg(fileName, reason));
     }
 }
 
@@ -99,7 +99,8 @@ sqlite3_stmt* TSQLiteDatabase::prepare(const QString& sql, const QString& failTe
 {
     sqlite3_stmt* statement = nullptr;
     const QByteArray text = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr);
+    const int rc =
+        sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &statement, nullptr);
     if (rc != SQLITE_OK) {
         m_params.clear();
         sqlite3_finalize(statement);
@@ -107,7 +108,8 @@ sqlite3_stmt* TSQLiteDatabase::prepare(const QString& sql, const QString& failTe
     }
     if (!statement) {
         m_params.clear();
-        throw ESQLiteException(composeError(m_db, QStringLiteral("Could not prepare SQL statement"), sql));
+        throw ESQLiteException(
+            composeError(m_db, QStringLiteral("Could not prepare SQL statement"), sql));
     }
     return statement;
 }
@@ -132,10 +134,11 @@ void TSQLiteDatabase::bindParams(sqlite3_stmt* statement, const QString& sql)
                 rc = sqlite3_bind_null(statement, index);
         }
         if (rc != SQLITE_OK)
-            throw ESQLiteException(QStringLiteral("Could not bind parameter %1.\rError [%2]: %3.\r\"%4\"")
-                                       .arg(p.name)
-                                       .arg(rc)
-                                       .arg(errorText(rc), sql));
+            throw ESQLiteException(
+                QStringLiteral("Could not bind parameter %1.\rError [%2]: %3.\r\"%4\"")
+                    .arg(p.name)
+                    .arg(rc)
+                    .arg(errorText(rc), sql));
     }
 }
 
@@ -150,7 +153,8 @@ void TSQLiteDatabase::ExecSQL(const QString& sql)
     }
     if (rc != SQLITE_DONE) {
         sqlite3_reset(guard.statement);
-        throw ESQLiteException(composeError(m_db, QStringLiteral("Error executing SQL statement"), sql));
+        throw ESQLiteException(
+            composeError(m_db, QStringLiteral("Error executing SQL statement"), sql));
     }
 }
 
@@ -168,9 +172,10 @@ bool TSQLiteDatabase::TableExists(const QString& name)
     // The name is quoted as an SQL literal, so a quote in it cannot end the text.
     QString literal = name.toLower();
     literal.replace(u'\'', QStringLiteral("''"));
-    const auto table = GetTable(
-        QStringLiteral("select [sql] from sqlite_master where [type] = 'table' and lower(name) = '") +
-        literal + QStringLiteral("' "));
+    const auto table =
+        GetTable(QStringLiteral(
+                     "select [sql] from sqlite_master where [type] = 'table' and lower(name) = '") +
+                 literal + QStringLiteral("' "));
     return table->Count() > 0;
 }
 
@@ -198,20 +203,37 @@ void TSQLiteDatabase::SetSynchronised(bool value)
 {
     if (value == m_synchronised)
         return;
-    ExecSQL(value ? QStringLiteral("PRAGMA synchronous = ON;") : QStringLiteral("PRAGMA synchronous = OFF;"));
+    ExecSQL(value ? QStringLiteral("PRAGMA synchronous = ON;")
+                  : QStringLiteral("PRAGMA synchronous = OFF;"));
     m_synchronised = value;
 }
 
-int TSQLiteDatabase::RowsChanged() const { return sqlite3_changes(m_db); }
+int TSQLiteDatabase::RowsChanged() const
+{
+    return sqlite3_changes(m_db);
+}
 
-void TSQLiteDatabase::AddParamInt(const QString& name, qint64 value) { m_params.push_back({name, value}); }
-void TSQLiteDatabase::AddParamFloat(const QString& name, double value) { m_params.push_back({name, value}); }
-void TSQLiteDatabase::AddParamText(const QString& name, const QString& value) { m_params.push_back({name, value}); }
-void TSQLiteDatabase::AddParamNull(const QString& name) { m_params.push_back({name, std::monostate{}}); }
+void TSQLiteDatabase::AddParamInt(const QString& name, qint64 value)
+{
+    m_params.push_back({name, value});
+}
+void TSQLiteDatabase::AddParamFloat(const QString& name, double value)
+{
+    m_params.push_back({name, value});
+}
+void TSQLiteDatabase::AddParamText(const QString& name, const QString& value)
+{
+    m_params.push_back({name, value});
+}
+void TSQLiteDatabase::AddParamNull(const QString& name)
+{
+    m_params.push_back({name, std::monostate{}});
+}
 
 std::unique_ptr<TSQLiteStatement> TSQLiteDatabase::Prepare(const QString& sql)
 {
-    return std::make_unique<TSQLiteStatement>(*this, prepare(sql, QStringLiteral("Error executing SQL")), sql);
+    return std::make_unique<TSQLiteStatement>(
+        *this, prepare(sql, QStringLiteral("Error executing SQL")), sql);
 }
 
 TSQLiteStatement::TSQLiteStatement(TSQLiteDatabase& db, sqlite3_stmt* statement, const QString& sql)
@@ -219,7 +241,10 @@ TSQLiteStatement::TSQLiteStatement(TSQLiteDatabase& db, sqlite3_stmt* statement,
 {
 }
 
-TSQLiteStatement::~TSQLiteStatement() { sqlite3_finalize(m_statement); }
+TSQLiteStatement::~TSQLiteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
 
 void TSQLiteStatement::check(int rc)
 {
@@ -244,13 +269,15 @@ TSQLiteStatement& TSQLiteStatement::bind(int index, double value)
 TSQLiteStatement& TSQLiteStatement::bind(int index, const QString& value)
 {
     const QByteArray utf8 = value.toUtf8();
-    check(sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    check(sqlite3_bind_text(m_statement, index, utf8.constData(), int(utf8.size()),
+                            SQLITE_TRANSIENT));
     return *this;
 }
 
 TSQLiteStatement& TSQLiteStatement::bind(int index, const QByteArray& blob)
 {
-    check(sqlite3_bind_blob(m_statement, index, blob.constData(), int(blob.size()), SQLITE_TRANSIENT));
+    check(sqlite3_bind_blob(m_statement, index, blob.constData(), int(blob.size()),
+                            SQLITE_TRANSIENT));
     return *this;
 }
 

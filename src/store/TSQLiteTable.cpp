@@ -23,11 +23,16 @@ TSQLiteTable::Kind kindOf(sqlite3_stmt* statement, int column)
     }
     // An expression: whatever SQLite stored in the first row.
     switch (sqlite3_column_type(statement, column)) {
-    case SQLITE_INTEGER: return Kind::Integer;
-    case SQLITE_FLOAT: return Kind::Float;
-    case SQLITE_BLOB: return Kind::Blob;
-    case SQLITE_NULL: return Kind::Null;
-    default: return Kind::Text;
+    case SQLITE_INTEGER:
+        return Kind::Integer;
+    case SQLITE_FLOAT:
+        return Kind::Float;
+    case SQLITE_BLOB:
+        return Kind::Blob;
+    case SQLITE_NULL:
+        return Kind::Null;
+    default:
+        return Kind::Text;
     }
 }
 
@@ -42,8 +47,8 @@ TSQLiteTable TSQLiteTable::fetch(sqlite3_stmt* statement, const QString& sql)
         if (rc == SQLITE_DONE)
             break;
         if (rc == SQLITE_BUSY)
-            throw ESQLiteException(
-                TSQLiteDatabase::composeError(db, QStringLiteral("Could not prepare SQL statement"), sql));
+            throw ESQLiteException(TSQLiteDatabase::composeError(
+                db, QStringLiteral("Could not prepare SQL statement"), sql));
         if (rc != SQLITE_ROW) {
             sqlite3_reset(statement);
             throw ESQLiteException(
@@ -52,7 +57,8 @@ TSQLiteTable TSQLiteTable::fetch(sqlite3_stmt* statement, const QString& sql)
         const int columns = sqlite3_column_count(statement);
         if (table.m_rowCount == 0) {
             for (int c = 0; c < columns; ++c) {
-                table.m_columnNames << QString::fromUtf8(sqlite3_column_name(statement, c)).toUpper();
+                table.m_columnNames
+                    << QString::fromUtf8(sqlite3_column_name(statement, c)).toUpper();
                 table.m_kinds.push_back(kindOf(statement, c));
             }
         }
@@ -63,8 +69,12 @@ TSQLiteTable TSQLiteTable::fetch(sqlite3_stmt* statement, const QString& sql)
                 continue;
             }
             switch (table.m_kinds[std::size_t(c)]) {
-            case Kind::Integer: table.m_values.emplace_back(qint64(sqlite3_column_int64(statement, c))); break;
-            case Kind::Float: table.m_values.emplace_back(sqlite3_column_double(statement, c)); break;
+            case Kind::Integer:
+                table.m_values.emplace_back(qint64(sqlite3_column_int64(statement, c)));
+                break;
+            case Kind::Float:
+                table.m_values.emplace_back(sqlite3_column_double(statement, c));
+                break;
             case Kind::Blob: {
                 const void* data = sqlite3_column_blob(statement, c);
                 const int size = sqlite3_column_bytes(statement, c);

@@ -3,7 +3,6 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
-
 #include <cstdint>
 #include <variant>
 #include <vector>
@@ -18,7 +17,14 @@ namespace veridon {
 class TSQLiteTable
 {
 public:
-    enum class Kind { Integer, Float, Text, Blob, Null };
+    enum class Kind
+    {
+        Integer,
+        Float,
+        Text,
+        Blob,
+        Null
+    };
     using Value = std::variant<std::monostate, qint64, double, QString, QByteArray>;
 
     int Count() const { return m_rowCount; }

@@ -37,7 +37,10 @@ constexpr qint64 kMaxArchiveSize = 0x7FFFFFFF;
 // but the bytes of a file cut short (or not an archive).
 constexpr std::uint32_t kMaxFormatVersion = 255;
 
-[[noreturn]] void fail(const QString& message) { throw EZLBArchive(message); }
+[[noreturn]] void fail(const QString& message)
+{
+    throw EZLBArchive(message);
+}
 
 // Opens an archive file for reading: a regular file only, never waiting on a FIFO
 // or opening a device; `missingMessage` when there is no such file.
@@ -117,7 +120,10 @@ QString withoutDrive(const QString& folder)
     return colon < 0 ? folder : folder.mid(colon + 1);
 }
 
-QString windowsFolder(QString folder) { return folder.replace(u'/', u'\\'); }
+QString windowsFolder(QString folder)
+{
+    return folder.replace(u'/', u'\\');
+}
 
 std::unique_ptr<QIODevice> makeIntermediate(bool inMemory, const QString& tempDirectory)
 {
@@ -127,7 +133,8 @@ std::unique_ptr<QIODevice> makeIntermediate(bool inMemory, const QString& tempDi
         return buffer;
     }
     const QString dir = tempDirectory.isEmpty() ? QDir::tempPath() : tempDirectory;
-    auto file = std::make_unique<QTemporaryFile>(QDir(dir).filePath(QStringLiteral("ZLBXXXXXX.tmp")));
+    auto file =
+        std::make_unique<QTemporaryFile>(QDir(dir).filePath(QStringLiteral("ZLBXXXXXX.tmp")));
     if (!file->open())
         fail(QStringLiteral("Cannot create a temporary file in %1").arg(dir));
     return file;
@@ -173,7 +180,8 @@ public:
     void account(const char* data, qint64 length)
     {
         if (computeCrc)
-            crc = std::uint32_t(crc32_z(crc, reinterpret_cast<const Bytef*>(data), std::size_t(length)));
+            crc = std::uint32_t(
+                crc32_z(crc, reinterpret_cast<const Bytef*>(data), std::size_t(length)));
     }
 };
 
@@ -243,10 +251,14 @@ TZLBArc2::~TZLBArc2()
 int TZLBArc2::zlibLevel(TFileCompressionLevel level)
 {
     switch (level) {
-    case fcNone: return 0;
-    case fcFastest: return 1;
-    case fcMaximum: return 9;
-    case fcDefault: break;
+    case fcNone:
+        return 0;
+    case fcFastest:
+        return 1;
+    case fcMaximum:
+        return 9;
+    case fcDefault:
+        break;
     }
     return Z_DEFAULT_COMPRESSION;
 }
@@ -515,16 +527,21 @@ void TZLBArc2::checkBlock(const ArchiveEntry& e) const
               block <= dataArea - e.DataOffset;
     if (ok) {
         switch (e.StorageMethod) {
-        case ArchiveEntry::Stored: ok = e.ContentSize <= block; break;
+        case ArchiveEntry::Stored:
+            ok = e.ContentSize <= block;
+            break;
         case ArchiveEntry::Compressed:
             ok = e.ContentSize <= block * kMaxInflateRatio + kInflateSlack;
             break;
-        case ArchiveEntry::StoredEncrypted: ok = e.EncryptedSize >= 24 && e.ContentSize <= block - 24; break;
+        case ArchiveEntry::StoredEncrypted:
+            ok = e.EncryptedSize >= 24 && e.ContentSize <= block - 24;
+            break;
         case ArchiveEntry::CompressedEncrypted:
             ok = e.EncryptedSize >= 24 &&
                  e.ContentSize <= (block - 24) * kMaxInflateRatio + kInflateSlack;
             break;
-        default: ok = false;
+        default:
+            ok = false;
         }
     }
     if (!ok)
@@ -694,7 +711,9 @@ void TZLBArc2::rewrite(int updateIndex, const QString& name, QIODevice& source, 
             const qint64 offset = entries[std::size_t(updateIndex)].DataOffset;
             bool ordered = offset >= 0 && offset <= m_tail.RegistryOffset;
             for (int j = 0; j < updateIndex && ordered; ++j)
-                ordered = entries[std::size_t(j)].DataOffset + entries[std::size_t(j)].blockSize() <= offset;
+                ordered =
+                    entries[std::size_t(j)].DataOffset + entries[std::size_t(j)].blockSize() <=
+                    offset;
             keep = base + (ordered ? offset : 0);
             firstRewritten = ordered ? std::size_t(updateIndex) : 0;
         }
@@ -740,7 +759,8 @@ void TZLBArc2::rewrite(int updateIndex, const QString& name, QIODevice& source, 
         if (read != sourceSize)
             fail(QStringLiteral("Read error: %1").arg(source.errorString()));
 
-        const QString folder = SavePaths ? withoutDrive(windowsFolder(folderPart(name))) : QString();
+        const QString folder =
+            SavePaths ? withoutDrive(windowsFolder(folderPart(name))) : QString();
         fresh.MemberName = namePart(name).left(255);
         fresh.MemberPath = folder;
         fresh.MemberCRC = std::uint32_t(crc);

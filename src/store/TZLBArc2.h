@@ -4,7 +4,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -14,7 +13,13 @@ class QIODevice;
 
 namespace veridon {
 
-enum TFileCompressionLevel { fcNone, fcFastest, fcDefault, fcMaximum };
+enum TFileCompressionLevel
+{
+    fcNone,
+    fcFastest,
+    fcDefault,
+    fcMaximum
+};
 
 // The last 36 bytes of an archive (format 2 field order; format 1 is read into
 // the same fields).

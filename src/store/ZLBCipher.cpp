@@ -7,12 +7,10 @@
 #include <QBuffer>
 #include <QIODevice>
 #include <QRandomGenerator>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-
 #include <cstring>
 #include <memory>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <vector>
 
 namespace veridon {
@@ -30,7 +28,10 @@ struct ZLBCbcStream::Contexts
 
 namespace {
 
-[[noreturn]] void cipherFailure() { throw EZLBArchive(QStringLiteral("AES cipher failure")); }
+[[noreturn]] void cipherFailure()
+{
+    throw EZLBArchive(QStringLiteral("AES cipher failure"));
+}
 
 void writeAll(QIODevice& out, const void* data, qint64 size)
 {
@@ -110,7 +111,10 @@ ZLBCbcStream::ZLBCbcStream(const ZLBCipher::Key& key, const ZLBCipher::Vector& v
         cipherFailure();
 }
 
-ZLBCbcStream::~ZLBCbcStream() { OPENSSL_cleanse(m_chain.data(), m_chain.size()); }
+ZLBCbcStream::~ZLBCbcStream()
+{
+    OPENSSL_cleanse(m_chain.data(), m_chain.size());
+}
 
 void ZLBCbcStream::process(const std::uint8_t* in, std::uint8_t* out, std::size_t size)
 {

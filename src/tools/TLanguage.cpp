@@ -11,9 +11,8 @@ TLanguage::TLanguage(const QString& prefix, const QString& languageDir)
 {
     // Name order keeps the list (and the language left current) the same on
     // every file system.
-    const QStringList files =
-        QDir(m_dir).entryList({QStringLiteral("*.lng")},
-                              QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QStringList files = QDir(m_dir).entryList(
+        {QStringLiteral("*.lng")}, QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : files) {
         const QString identifier = name.left(name.size() - 4);
         m_identifiers.append(identifier);

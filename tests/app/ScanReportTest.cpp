@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 using namespace veridon;
-using veridon::test::TempDir;
 using veridon::test::readAll;
+using veridon::test::TempDir;
 
 namespace {
 
@@ -25,7 +25,7 @@ ResultRow row(const char* name, const char* type, const char* object, const char
 {
     ResultRow r;
     r.record = {QString::fromLatin1(name), QString::fromLatin1(type), QString::fromLatin1(object),
-                QStringLiteral("extra"), QString::fromLatin1(id), 2};
+                QStringLiteral("extra"),   QString::fromLatin1(id),   2};
     r.caption = r.record.threatName;
     return r;
 }
@@ -40,10 +40,10 @@ TEST(ScanReport, OperatingSystemNames)
         const char* name;
     };
     const Case cases[] = {
-        {2, 3, 51, "Windows NT"},  {2, 4, 0, "Windows NT"},     {2, 5, 0, "Windows 2000"},
-        {2, 5, 1, "Windows XP"},   {2, 5, 2, "Windows 2003 Server"},
-        {2, 6, 0, "Windows Vista"}, {2, 6, 1, "Windows 7"},     {2, 6, 2, "Windows 6.2"},
-        {2, 10, 0, "Windows 10.0"}, {1, 4, 10, ""},
+        {2, 3, 51, "Windows NT"}, {2, 4, 0, "Windows NT"},          {2, 5, 0, "Windows 2000"},
+        {2, 5, 1, "Windows XP"},  {2, 5, 2, "Windows 2003 Server"}, {2, 6, 0, "Windows Vista"},
+        {2, 6, 1, "Windows 7"},   {2, 6, 2, "Windows 6.2"},         {2, 10, 0, "Windows 10.0"},
+        {1, 4, 10, ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(operatingSystemName(c.platform, c.major, c.minor), QString::fromLatin1(c.name))
@@ -69,8 +69,9 @@ TEST(ScanReport, EmptyListGivesExactlyTheEightHeadLines)
 
 TEST(ScanReport, RowsFollowInListOrderWithTranslatedLabels)
 {
-    std::vector<ResultRow> rows{row("Trojan.A", "File", "C:\\a.exe", "9-3"),
-                                row("Adware.B", "Registry Key", "HKEY_CURRENT_USER\\Software\\B", "5-1")};
+    std::vector<ResultRow> rows{
+        row("Trojan.A", "File", "C:\\a.exe", "9-3"),
+        row("Adware.B", "Registry Key", "HKEY_CURRENT_USER\\Software\\B", "5-1")};
     rows[0].caption = QStringLiteral("Removed - Trojan.A");
     const TextLookup german = [](const QString& key, const QString& def) {
         if (key == QLatin1String("OS"))
@@ -82,7 +83,8 @@ TEST(ScanReport, RowsFollowInListOrderWithTranslatedLabels)
     EXPECT_EQ(lines[2], QStringLiteral("Betriebssystem:Windows XP"));
     EXPECT_EQ(lines[7], QStringLiteral("|N|T|B|ID|"));
     EXPECT_EQ(lines[8], QStringLiteral("Removed - Trojan.A, File, C:\\a.exe, 9-3"));
-    EXPECT_EQ(lines[9], QStringLiteral("Adware.B, Registry Key, HKEY_CURRENT_USER\\Software\\B, 5-1"));
+    EXPECT_EQ(lines[9],
+              QStringLiteral("Adware.B, Registry Key, HKEY_CURRENT_USER\\Software\\B, 5-1"));
 }
 
 TEST(ScanReport, ScanLogNameHasNoLeadingZerosInTheTime)

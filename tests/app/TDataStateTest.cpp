@@ -279,12 +279,13 @@ TEST(TDataState, LockKeepsEveryReadWholeUnderContention)
 
     // Children start only after the parent's threads are running; they share a
     // start flag, run for a fixed time and count the writes they completed.
-    struct Shared {
+    struct Shared
+    {
         std::atomic<int> go{0};
         std::atomic<int> childWrites{0};
     };
-    void* mapped = ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE,
-                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    void* mapped =
+        ::mmap(nullptr, sizeof(Shared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(mapped, MAP_FAILED);
     auto* shared = new (mapped) Shared;
     std::vector<pid_t> children;

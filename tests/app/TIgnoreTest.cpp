@@ -4,15 +4,13 @@
 #include "support/TempDir.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
 using namespace veridon;
-using veridon::test::TempDir;
 using veridon::test::readAll;
+using veridon::test::TempDir;
 
 TEST(TIgnore, MissingFileIsCreatedEmptyAtFirstLoad)
 {
@@ -28,17 +26,16 @@ TEST(TIgnore, MissingFileIsCreatedEmptyAtFirstLoad)
 TEST(TIgnore, LoadKeepsOnlyLinesWithExactlyOneSemicolon)
 {
     TempDir dir;
-    dir.write(QStringLiteral("Ignore.ini"),
-              "File;C:\\A.EXE\r\n"
-              "\r\n"
-              "no separator\n"
-              "Registry Value;HKEY_CURRENT_USER\\Run Value=a;b\r\n"
-              "Folder;C:\\Bad\rCookies;user@ads.example/\r\n");
+    dir.write(QStringLiteral("Ignore.ini"), "File;C:\\A.EXE\r\n"
+                                            "\r\n"
+                                            "no separator\n"
+                                            "Registry Value;HKEY_CURRENT_USER\\Run Value=a;b\r\n"
+                                            "Folder;C:\\Bad\rCookies;user@ads.example/\r\n");
     TIgnore ignore(dir.path());
     ignore.Load();
-    EXPECT_EQ(ignore.keys(), (QStringList{QStringLiteral("File;C:\\A.EXE"),
-                                          QStringLiteral("Folder;C:\\Bad"),
-                                          QStringLiteral("Cookies;user@ads.example/")}));
+    EXPECT_EQ(ignore.keys(),
+              (QStringList{QStringLiteral("File;C:\\A.EXE"), QStringLiteral("Folder;C:\\Bad"),
+                           QStringLiteral("Cookies;user@ads.example/")}));
     // The file is rewritten without the dropped lines.
     EXPECT_EQ(readAll(ignore.filePath()),
               QByteArray("File;C:\\A.EXE\r\nFolder;C:\\Bad\r\nCookies;user@ads.example/\r\n"));
@@ -47,10 +44,12 @@ TEST(TIgnore, LoadKeepsOnlyLinesWithExactlyOneSemicolon)
 TEST(TIgnore, ContainsAndRemoveIgnoreCase)
 {
     TempDir dir;
-    dir.write(QStringLiteral("Ignore.ini"), "File;C:\\A.EXE\r\nFile;C:\\b.exe\r\nFile;c:\\a.exe\r\n");
+    dir.write(QStringLiteral("Ignore.ini"),
+              "File;C:\\A.EXE\r\nFile;C:\\b.exe\r\nFile;c:\\a.exe\r\n");
     TIgnore ignore(dir.path());
     ignore.Load();
-    EXPECT_TRUE(ignore.Contains(TIgnore::keyOf(QStringLiteral("File"), QStringLiteral("c:\\a.exe"))));
+    EXPECT_TRUE(
+        ignore.Contains(TIgnore::keyOf(QStringLiteral("File"), QStringLiteral("c:\\a.exe"))));
     EXPECT_TRUE(ignore.Contains(QStringLiteral("FILE;C:\\B.EXE")));
     EXPECT_FALSE(ignore.Contains(QStringLiteral("Folder;C:\\A.EXE")));
 

@@ -6,7 +6,6 @@
 #include "support/TempDir.h"
 
 #include <QProcess>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;

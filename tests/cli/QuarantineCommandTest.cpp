@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;

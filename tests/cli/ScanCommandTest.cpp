@@ -16,10 +16,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
-
-#include <gtest/gtest.h>
-
 #include <csignal>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <memory>
 #include <sys/stat.h>
@@ -71,7 +69,8 @@ protected:
 
     void startWaiter()
     {
-        const QByteArray image = QFile::encodeName(prefix + QStringLiteral("/drive_c/demo/demoproc.exe"));
+        const QByteArray image =
+            QFile::encodeName(prefix + QStringLiteral("/drive_c/demo/demoproc.exe"));
         // A program of the demo prefix, as the demo script starts it.
         QByteArray environment = "WINEPREFIX=" + QFile::encodeName(prefix);
         char* const envp[] = {environment.data(), nullptr};
@@ -117,7 +116,8 @@ protected:
     {
         const QString wrapper =
             asUser && ::geteuid() == 0
-                ? QStringLiteral("exec setpriv --bounding-set=-dac_override,-dac_read_search \"$@\"")
+                ? QStringLiteral(
+                      "exec setpriv --bounding-set=-dac_override,-dac_read_search \"$@\"")
                 : QString();
         return finish(*start(arguments, {}, wrapper));
     }
@@ -208,8 +208,12 @@ protected:
     QStringList expectedRows(bool withUpdate) const
     {
         QStringList rows{
-            QStringLiteral("1-2 Registry Key HKEY_CLASSES_ROOT\\CLSID\\{D3E0A1B2-0001-4C5D-9E8F-DE0000000001}"),
-            QStringLiteral("1-2 Registry Key HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser Helper Objects\\{D3E0A1B2-0001-4C5D-9E8F-DE0000000001}"),
+            QStringLiteral("1-2 Registry Key "
+                           "HKEY_CLASSES_ROOT\\CLSID\\{D3E0A1B2-0001-4C5D-9E8F-DE0000000001}"),
+            QStringLiteral("1-2 Registry Key "
+                           "HKEY_LOCAL_"
+                           "MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browse"
+                           "r Helper Objects\\{D3E0A1B2-0001-4C5D-9E8F-DE0000000001}"),
             QStringLiteral("1-2 File C:\\Program Files\\DemoBar\\demobar.dll"),
             QStringLiteral("2-3 File C:\\windows\\demodrop32.dll"),
             QStringLiteral("3-2 Folder C:\\Program Files\\DemoAdsSuite"),
@@ -220,8 +224,11 @@ protected:
             QStringLiteral("4-3 File C:\\users\\demo\\AppData\\Roaming\\demotrace.exe"),
             QStringLiteral("4-4 Registry Key HKEY_CURRENT_USER\\Software\\DemoTrace"),
             QStringLiteral("5-2 Registry Key HKEY_CURRENT_USER\\Software\\DemoGuidAds"),
-            QStringLiteral("6-5 Registry Data HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main Value=Start Page"),
-            QStringLiteral("7-9 Cookies C:\\users\\demo\\AppData\\Local\\Microsoft\\Windows\\INetCookies\\demo@demo-tracker.example[1].txt"),
+            QStringLiteral("6-5 Registry Data HKEY_CURRENT_USER\\Software\\Microsoft\\Internet "
+                           "Explorer\\Main Value=Start Page"),
+            QStringLiteral("7-9 Cookies "
+                           "C:\\users\\demo\\AppData\\Local\\Microsoft\\Windows\\INetCookies\\demo@"
+                           "demo-tracker.example[1].txt"),
             QStringLiteral("8-2 File C:\\Program Files\\DemoTools\\bin\\demover.exe"),
             QStringLiteral("9-2 File ") + processObject(),
             QStringLiteral("10-2 File C:\\Program Files\\DemoTools\\demohash.exe"),
@@ -234,7 +241,10 @@ protected:
         return rows;
     }
 
-    QString host(const QString& relative) const { return prefix + QStringLiteral("/drive_c/") + relative; }
+    QString host(const QString& relative) const
+    {
+        return prefix + QStringLiteral("/drive_c/") + relative;
+    }
 
     // The rows of `quarantine list`, heading left out.
     QStringList scanQuarantineList()
@@ -245,7 +255,6 @@ protected:
             lines.removeFirst();
         return lines;
     }
-
 
     TempDir dir;
     QString prefix, program, data;
@@ -273,7 +282,7 @@ TEST_F(DemoScan, FindsEveryPlantedObjectOncePerCheckAndNoLookAlike)
         const QStringList fields = line.split(QLatin1Char('\t'));
         ASSERT_EQ(fields.size(), 6) << line.toStdString();
         EXPECT_EQ(fields[5], fields[1] == QLatin1String("Cookies") ? QStringLiteral("1")
-                                                                    : QStringLiteral("2"));
+                                                                   : QStringLiteral("2"));
     }
 }
 
@@ -311,15 +320,18 @@ TEST_F(DemoScan, IgnoredDetectionsAreDroppedUnlessAskedNotTo)
     EXPECT_FALSE(dropped.out.contains(QStringLiteral("demodrop32.dll")));
     EXPECT_TRUE(dropped.out.contains(QStringLiteral("demobytes.exe")));
     // The list was cleaned at load.
-    EXPECT_EQ(readText(data + QStringLiteral("/Ignore.ini")), QStringLiteral("File;c:\\WINDOWS\\demodrop32.dll\r\n"));
+    EXPECT_EQ(readText(data + QStringLiteral("/Ignore.ini")),
+              QStringLiteral("File;c:\\WINDOWS\\demodrop32.dll\r\n"));
 
-    const Result kept = scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--no-ignore")});
+    const Result kept =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--no-ignore")});
     EXPECT_TRUE(kept.out.contains(QStringLiteral("C:\\windows\\demodrop32.dll")));
 }
 
 TEST_F(DemoScan, RemoveQuarantinesEndsTheProgramAndLeavesNothing)
 {
-    const Result removed = scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove")});
+    const Result removed =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove")});
     EXPECT_EQ(removed.exitCode, 0) << removed.out.toStdString() << removed.err.toStdString();
     const QStringList lines = removed.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
@@ -336,11 +348,14 @@ TEST_F(DemoScan, RemoveQuarantinesEndsTheProgramAndLeavesNothing)
     EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("demo/demoproc.exe"))));
     EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("windows/demodrop32.dll"))));
     EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("Program Files/DemoAdsSuite"))));
-    EXPECT_FALSE(QFileInfo::exists(host(QStringLiteral("users/demo/AppData/Local/Microsoft/Windows/INetCookies/demo@demo-tracker.example[1].txt"))));
+    EXPECT_FALSE(
+        QFileInfo::exists(host(QStringLiteral("users/demo/AppData/Local/Microsoft/Windows/"
+                                              "INetCookies/demo@demo-tracker.example[1].txt"))));
     // Look-alikes stay.
     EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral("windows/system32/demodrop32.dll"))));
     EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral("Program Files/AdsDemoSuite/ads.cfg"))));
-    EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral("users/demo/AppData/Local/Microsoft/Windows/INetCookies/demo@news.example[1].txt"))));
+    EXPECT_TRUE(QFileInfo::exists(host(QStringLiteral(
+        "users/demo/AppData/Local/Microsoft/Windows/INetCookies/demo@news.example[1].txt"))));
     const QString userReg = readText(prefix + QStringLiteral("/user.reg"));
     EXPECT_FALSE(userReg.contains(QStringLiteral("[Software\\\\DemoTrace]")));
     EXPECT_TRUE(userReg.contains(QStringLiteral("[Software\\\\DemoTraceless]")));
@@ -353,7 +368,8 @@ TEST_F(DemoScan, RemoveQuarantinesEndsTheProgramAndLeavesNothing)
     EXPECT_GE(objects.size(), 1 + 10); // the index and one archive per quarantined file
     const QStringList logs = QDir(program + QStringLiteral("/log/Scan")).entryList(QDir::Files);
     ASSERT_EQ(logs.size(), 1);
-    EXPECT_TRUE(logs[0].contains(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{1,2}-\\d{1,2}-\\d{1,2}\\.log$"))));
+    EXPECT_TRUE(logs[0].contains(QRegularExpression(
+        QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{1,2}-\\d{1,2}-\\d{1,2}\\.log$"))));
     const QString log = readText(program + QStringLiteral("/log/Scan/") + logs[0]);
     EXPECT_EQ(log.count(QStringLiteral("\r\n")), 8 + lines.size());
 
@@ -628,7 +644,8 @@ TEST_F(DemoScan, TwoRemovalsAtOnceLoseNothingInTheQuarantine)
     // Enough files that the two removals overlap for a while.
     for (const QString& root : {prefix, second})
         for (int i = 0; i < 150; ++i) {
-            QFile file(root + QStringLiteral("/drive_c/Program Files/DemoAdsSuite/extra%1.dat").arg(i));
+            QFile file(root +
+                       QStringLiteral("/drive_c/Program Files/DemoAdsSuite/extra%1.dat").arg(i));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(QByteArray::number(i));
         }
@@ -752,20 +769,23 @@ TEST_F(DemoScan, CustomAndOneTargetScans)
     const Result custom = scan({QStringLiteral("--format"), QStringLiteral("tsv"),
                                 host(QStringLiteral("Program Files/DemoTools"))});
     EXPECT_EQ(custom.exitCode, 1) << custom.err.toStdString();
-    EXPECT_EQ(rowsOf(custom.out),
-              (QStringList{QStringLiteral("10-2 File C:\\Program Files\\DemoTools\\demohash.exe"),
-                           QStringLiteral("11-2 File C:\\Program Files\\DemoTools\\demobytes.exe"),
-                           QStringLiteral("12-1 File C:\\Program Files\\DemoTools\\demobytes2.exe"),
-                           QStringLiteral("8-2 File C:\\Program Files\\DemoTools\\bin\\demover.exe"),
-                           QStringLiteral("8-3 File C:\\Program Files\\DemoTools\\demoupdate.exe")}));
+    EXPECT_EQ(
+        rowsOf(custom.out),
+        (QStringList{QStringLiteral("10-2 File C:\\Program Files\\DemoTools\\demohash.exe"),
+                     QStringLiteral("11-2 File C:\\Program Files\\DemoTools\\demobytes.exe"),
+                     QStringLiteral("12-1 File C:\\Program Files\\DemoTools\\demobytes2.exe"),
+                     QStringLiteral("8-2 File C:\\Program Files\\DemoTools\\bin\\demover.exe"),
+                     QStringLiteral("8-3 File C:\\Program Files\\DemoTools\\demoupdate.exe")}));
 
-    const Result one = scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--one"),
-                             QStringLiteral("C:\\Program Files\\DemoTools\\demobytes.exe")});
+    const Result one =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--one"),
+              QStringLiteral("C:\\Program Files\\DemoTools\\demobytes.exe")});
     EXPECT_EQ(one.exitCode, 1) << one.err.toStdString();
     EXPECT_EQ(rowsOf(one.out),
               QStringList{QStringLiteral("11-2 File C:\\Program Files\\DemoTools\\demobytes.exe")});
 
-    const Result clean = scan({QStringLiteral("--one"), QStringLiteral("C:\\Program Files\\DemoTools\\cleanver.exe")});
+    const Result clean = scan(
+        {QStringLiteral("--one"), QStringLiteral("C:\\Program Files\\DemoTools\\cleanver.exe")});
     EXPECT_EQ(clean.exitCode, 0) << clean.err.toStdString();
 
     // A target that is not there is an error, never a clean result.

@@ -1,12 +1,11 @@
-#include "cli/scan/CliScanHost.h"
 #include "cli/scan/ScanOutput.h"
 
+#include "cli/scan/CliScanHost.h"
 #include "support/QtPrinting.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;
@@ -17,13 +16,20 @@ namespace {
 std::vector<ResultRow> sampleRows()
 {
     ResultRow file;
-    file.record = {QStringLiteral("Trojan.Demo"), QStringLiteral("File"),
-                   QStringLiteral("C:\\windows\\evil.exe"), QString(), QStringLiteral("9-2"), 2};
+    file.record = {QStringLiteral("Trojan.Demo"),
+                   QStringLiteral("File"),
+                   QStringLiteral("C:\\windows\\evil.exe"),
+                   QString(),
+                   QStringLiteral("9-2"),
+                   2};
     file.caption = QStringLiteral("Quarantined - Trojan.Demo");
     ResultRow data;
-    data.record = {QStringLiteral("Hijack.Start"), QStringLiteral("Registry Data"),
+    data.record = {QStringLiteral("Hijack.Start"),
+                   QStringLiteral("Registry Data"),
                    QStringLiteral("HKEY_CURRENT_USER\\Software\\Main Value=Start Page"),
-                   QStringLiteral("bad\tpage^about:blank"), QStringLiteral("6-1"), 2};
+                   QStringLiteral("bad\tpage^about:blank"),
+                   QStringLiteral("6-1"),
+                   2};
     data.caption = data.record.threatName;
     return {file, data};
 }
@@ -98,8 +104,9 @@ TEST(CliScanHost, DuplicatesDoNotAddRowsAndRemovalUpdatesTheModel)
 {
     CliScanHost host(nullptr);
     host.beginRun({QStringLiteral("9-12")});
-    TDetectionRecord a{QStringLiteral("A"), QStringLiteral("File"), QStringLiteral("C:\\a.exe"),
-                       {}, QStringLiteral("9-1"), 2};
+    TDetectionRecord a{QStringLiteral("A"),         QStringLiteral("File"),
+                       QStringLiteral("C:\\a.exe"), {},
+                       QStringLiteral("9-1"),       2};
     EXPECT_TRUE(host.addDetection(a, 1));
     EXPECT_FALSE(host.addDetection(a, 2)); // the same object again
     TDetectionRecord white = a;

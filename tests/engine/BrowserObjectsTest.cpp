@@ -98,7 +98,8 @@ TEST_F(BrowserObjectsArea, TwoLinesWithTheSameNameKeepTheFirstRows)
 [HKCR\CLSID\{D1}]
 @="Dup"
 )"));
-    tables.setCore(QStringLiteral("BHO.db"), {QStringLiteral("First,Dup"), QStringLiteral("Second,Dup")});
+    tables.setCore(QStringLiteral("BHO.db"),
+                   {QStringLiteral("First,Dup"), QStringLiteral("Second,Dup")});
     EXPECT_EQ(run(), QStringList({"1-1 Registry Key HKEY_CLASSES_ROOT\\CLSID\\{D1}",
                                   "1-1 Registry Key " + kBhoKey + "{D1}"}));
 }

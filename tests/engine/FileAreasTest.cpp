@@ -94,11 +94,12 @@ protected:
         ScanCacheFactory cacheFactory;
         if (withCache)
             cacheFactory = [this](const QString& version) -> std::unique_ptr<DigestCache> {
-                return std::make_unique<TScanCache>(cacheDir.file(TScanCache::kFileName),
-                                                    version, environment->files());
+                return std::make_unique<TScanCache>(cacheDir.file(TScanCache::kFileName), version,
+                                                    environment->files());
             };
-        TSdScanThread thread(*host, *environment, parameters, std::move(areas), reader,
-                             [](const QStringList& lines) { return lines; }, cacheFactory);
+        TSdScanThread thread(
+            *host, *environment, parameters, std::move(areas), reader,
+            [](const QStringList& lines) { return lines; }, cacheFactory);
         thread.run();
         EXPECT_EQ(thread.failure(), QString());
         QStringList rows = host->rowTexts();
@@ -149,17 +150,17 @@ TEST_F(FileAreasTest, FileSystemReportsTheFolderAndEverythingInside)
     core[QStringLiteral("Dir.db")] =
         QStringLiteral("Spy.Tool,%PROGRAMFILES%\\SpyTool\nBad.Dir,%APPDATA%\\Bad?Dir\n");
 
-    EXPECT_EQ(scan(QStringLiteral("001")),
-              (QStringList{QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\a.exe"),
-                           QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\b.dll"),
-                           QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\c.txt"),
-                           // a folder whose name has a dot counts as a file
-                           QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\dotted.dir"),
-                           QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\sub\\d.ini"),
-                           QStringLiteral("3-1 Folder C:\\Program Files\\SpyTool"),
-                           QStringLiteral("3-1 Folder C:\\Program Files\\SpyTool\\sub"),
-                           QStringLiteral(
-                               "3-2 Folder C:\\users\\ann\\AppData\\Roaming\\Bad1Dir")}));
+    EXPECT_EQ(
+        scan(QStringLiteral("001")),
+        (QStringList{QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\a.exe"),
+                     QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\b.dll"),
+                     QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\c.txt"),
+                     // a folder whose name has a dot counts as a file
+                     QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\dotted.dir"),
+                     QStringLiteral("3-1 File C:\\Program Files\\SpyTool\\sub\\d.ini"),
+                     QStringLiteral("3-1 Folder C:\\Program Files\\SpyTool"),
+                     QStringLiteral("3-1 Folder C:\\Program Files\\SpyTool\\sub"),
+                     QStringLiteral("3-2 Folder C:\\users\\ann\\AppData\\Roaming\\Bad1Dir")}));
     // The two lines and the seven items inside the detected folders.
     EXPECT_EQ(host->lastInfected, 8);
 }
@@ -191,7 +192,8 @@ TEST_F(FileAreasTest, FileSystemNeverWalksBehindALink)
 
 TEST_F(FileAreasTest, FileTracesFollowTheirFlags)
 {
-    const QByteArray pe = peImage({{QStringLiteral("CompanyName"), QStringLiteral("Good Corp")}}).bytes;
+    const QByteArray pe =
+        peImage({{QStringLiteral("CompanyName"), QStringLiteral("Good Corp")}}).bytes;
     const QByteArray vendorless = peImage({}, {}, false).bytes;
     const QString sys = QStringLiteral("C:\\windows\\system32\\");
     prefix.addFile(sys + QStringLiteral("drop.exe"), pe);
@@ -205,19 +207,19 @@ TEST_F(FileAreasTest, FileTracesFollowTheirFlags)
     prefix.addFile(QStringLiteral("C:\\windows\\temp\\b1.tmp"), pe);
     prefix.addFile(QStringLiteral("C:\\windows\\temp\\sub\\c1.tmp"), "text");
     prefix.addFile(QStringLiteral("C:\\users\\Public\\Desktop\\x.dat"), "text");
-    core[QStringLiteral("Extra.db")] = QStringLiteral(
-        "T1,%SYSDIR%\\drop.exe\n"      // 1: a PE named .exe passes the empty flag
-        "T2,%SYSDIR%\\fake.exe\n"      // 2: an .exe that is no PE does not
-        "T3,%SYSDIR%\\note.txt\n"      // 3: other names pass the empty flag
-        "T4,%SYSDIR%\\note.txt,MZ\n"   // 4: "MZ" wants a PE
-        "T5,%SYSDIR%\\image.dat, MZ\n" // 5: ... whatever the name
-        "T6,%SYSDIR%\\vendor.exe,NV\n" // 6: "NV" wants no vendor
-        "T7,%SYSDIR%\\anon.exe,NV\n"   // 7
-        "T8,%SYSDIR%\\anon.txt,NV\n"   // 8
-        "T9,%SYSDIR%\\note.txt,XX\n"   // 9: other flags never pass
-        "T10,%TEMP%\\?1.tmp,NV\n"      // 10: a pattern, files of that folder only
-        "T11,%DESKTOP%\\x.dat\n"       // 11: the all-users desktop too
-        "T12,%SYSDIR%\\none.txt\n");   // 12: missing
+    core[QStringLiteral("Extra.db")] =
+        QStringLiteral("T1,%SYSDIR%\\drop.exe\n"      // 1: a PE named .exe passes the empty flag
+                       "T2,%SYSDIR%\\fake.exe\n"      // 2: an .exe that is no PE does not
+                       "T3,%SYSDIR%\\note.txt\n"      // 3: other names pass the empty flag
+                       "T4,%SYSDIR%\\note.txt,MZ\n"   // 4: "MZ" wants a PE
+                       "T5,%SYSDIR%\\image.dat, MZ\n" // 5: ... whatever the name
+                       "T6,%SYSDIR%\\vendor.exe,NV\n" // 6: "NV" wants no vendor
+                       "T7,%SYSDIR%\\anon.exe,NV\n"   // 7
+                       "T8,%SYSDIR%\\anon.txt,NV\n"   // 8
+                       "T9,%SYSDIR%\\note.txt,XX\n"   // 9: other flags never pass
+                       "T10,%TEMP%\\?1.tmp,NV\n"      // 10: a pattern, files of that folder only
+                       "T11,%DESKTOP%\\x.dat\n"       // 11: the all-users desktop too
+                       "T12,%SYSDIR%\\none.txt\n");   // 12: missing
     EXPECT_EQ(scan(QStringLiteral("000000010")),
               (QStringList{QStringLiteral("4-1 File C:\\windows\\system32\\drop.exe"),
                            QStringLiteral("4-10 File C:\\windows\\temp\\a1.tmp"),
@@ -242,22 +244,23 @@ TEST_F(FileAreasTest, UnwantedProgramsRunEveryFileCheck)
     prefix.addFile(sys + QStringLiteral("p.exe"), pattern.bytes);
     prefix.addFile(sys + QStringLiteral("q.sys"), patternAdd.bytes);
     prefix.addFile(sys + QStringLiteral("v.ocx"), version.bytes);
-    prefix.addFile(sys + QStringLiteral("h.txt"), hashCore); // not an executable extension
+    prefix.addFile(sys + QStringLiteral("h.txt"), hashCore);      // not an executable extension
     prefix.addFile(sys + QStringLiteral("sub\\h.exe"), hashCore); // no "REC"
     core[QStringLiteral("HotSpot.db")] = QStringLiteral("%SYSDIR%\n");
     core[QStringLiteral("Hash.db")] = QStringLiteral("Hash.Core,") + md5Of(hashCore);
     addition[QStringLiteral("Hash_Add.db")] = QStringLiteral("Hash.Add,") + md5Of(hashAddition);
     core[QStringLiteral("StringS.db")] =
         QStringLiteral("Pat.Core,%1,DEADBEEF\n").arg(pattern.tailOffset);
-    addition[QStringLiteral("StringS_Add.db")] = QStringLiteral("Other,%1,DEADBEEF\nPat.Add,%1,CAFEBABE\n")
-                                                     .arg(patternAdd.tailOffset);
+    addition[QStringLiteral("StringS_Add.db")] =
+        QStringLiteral("Other,%1,DEADBEEF\nPat.Add,%1,CAFEBABE\n").arg(patternAdd.tailOffset);
     core[QStringLiteral("Version.db")] = QStringLiteral("Ver.Core,8,EVIL BAR\n");
 
-    EXPECT_EQ(scanUnwanted(), (QStringList{QStringLiteral("10-1 File C:\\windows\\system32\\h.dll"),
-                                           QStringLiteral("11-1 File C:\\windows\\system32\\p.exe"),
-                                           QStringLiteral("12-2 File C:\\windows\\system32\\q.sys"),
-                                           QStringLiteral("8-1 File C:\\windows\\system32\\v.ocx"),
-                                           QStringLiteral("9-1 File C:\\windows\\system32\\h.exe")}));
+    EXPECT_EQ(scanUnwanted(),
+              (QStringList{QStringLiteral("10-1 File C:\\windows\\system32\\h.dll"),
+                           QStringLiteral("11-1 File C:\\windows\\system32\\p.exe"),
+                           QStringLiteral("12-2 File C:\\windows\\system32\\q.sys"),
+                           QStringLiteral("8-1 File C:\\windows\\system32\\v.ocx"),
+                           QStringLiteral("9-1 File C:\\windows\\system32\\h.exe")}));
     const auto row = std::find_if(host->results.rows().begin(), host->results.rows().end(),
                                   [](const ResultRow& r) { return r.record.idCode == "11-1"; });
     ASSERT_NE(row, host->results.rows().end());
@@ -309,13 +312,14 @@ TEST_F(FileAreasTest, VersionLinesWithWildcardsAndPublishers)
                    peImage({{QStringLiteral("CompanyName"), QStringLiteral("Acme Ltd")}}).bytes);
     prefix.addFile(sys + QStringLiteral("b.exe"), "plain text, no version information");
     core[QStringLiteral("HotSpot.db")] = QStringLiteral("%SYSDIR%");
-    core[QStringLiteral("Version.db")] = QStringLiteral(
-        "Wrong.Case,1,Acme Ltd\n"        // exact comparison: the texts are upper case
-        "Wrong.Publisher,1,ACME*,Acme\n" // needs that signer
-        "Pattern,1,[a-c]CME*\n"          // matches a.exe
-        "Unknown,1,Unknown\n");          // b.exe: "Unknown" as written, not upper-cased
-    EXPECT_EQ(scanUnwanted(), (QStringList{QStringLiteral("8-3 File C:\\windows\\system32\\a.exe"),
-                                           QStringLiteral("8-4 File C:\\windows\\system32\\b.exe")}));
+    core[QStringLiteral("Version.db")] =
+        QStringLiteral("Wrong.Case,1,Acme Ltd\n" // exact comparison: the texts are upper case
+                       "Wrong.Publisher,1,ACME*,Acme\n" // needs that signer
+                       "Pattern,1,[a-c]CME*\n"          // matches a.exe
+                       "Unknown,1,Unknown\n"); // b.exe: "Unknown" as written, not upper-cased
+    EXPECT_EQ(scanUnwanted(),
+              (QStringList{QStringLiteral("8-3 File C:\\windows\\system32\\a.exe"),
+                           QStringLiteral("8-4 File C:\\windows\\system32\\b.exe")}));
 
     // An index that is not a number fails the version check of each file.
     core[QStringLiteral("Version.db")] = QStringLiteral("Bad,x,*\nAny,1,*\n");
@@ -332,8 +336,7 @@ TEST_F(FileAreasTest, HashLocationMustOccurInTheFolderWithItsCase)
     addition[QStringLiteral("Hash_Add.db")] = QStringLiteral("Loc.Add,%1").arg(md5Of(bytes));
 
     options.targets = QStringLiteral("C:\\windows\\;");
-    EXPECT_EQ(scanUnwanted(),
-              QStringList{QStringLiteral("9-1 File C:\\windows\\system32\\x.exe")});
+    EXPECT_EQ(scanUnwanted(), QStringList{QStringLiteral("9-1 File C:\\windows\\system32\\x.exe")});
 
     options.targets = QStringLiteral("C:\\WINDOWS\\;");
     EXPECT_TRUE(scanUnwanted().isEmpty());
@@ -345,9 +348,9 @@ TEST_F(FileAreasTest, FilesOfTheMaximumSizeAreNotChecked)
     const QByteArray limit(100, 'b');
     prefix.addFile(QStringLiteral("C:\\data\\below.exe"), below);
     prefix.addFile(QStringLiteral("C:\\data\\limit.exe"), limit);
-    core[QStringLiteral("Hash.db")] =
-        QStringList{QStringLiteral("Below,") + md5Of(below), QStringLiteral("Limit,") + md5Of(limit)}
-            .join(u'\n');
+    core[QStringLiteral("Hash.db")] = QStringList{QStringLiteral("Below,") + md5Of(below),
+                                                  QStringLiteral("Limit,") + md5Of(limit)}
+                                          .join(u'\n');
     // The table must be sorted by digest.
     if (md5Of(limit) < md5Of(below))
         core[QStringLiteral("Hash.db")] = QStringList{QStringLiteral("Limit,") + md5Of(limit),
@@ -368,13 +371,17 @@ TEST_F(FileAreasTest, APatternReachingTheEndEndsTheBytePatternCheck)
     options.targets = QStringLiteral("C:\\data\\;");
 
     // Offset + digits reaching the size stops the check before the fitting line.
-    core[QStringLiteral("StringS.db")] =
-        QStringLiteral("Late,%1,FFFF\nMark,%2,%3\n").arg(size - 4).arg(image.tailOffset).arg(hex("MARK"));
+    core[QStringLiteral("StringS.db")] = QStringLiteral("Late,%1,FFFF\nMark,%2,%3\n")
+                                             .arg(size - 4)
+                                             .arg(image.tailOffset)
+                                             .arg(hex("MARK"));
     EXPECT_TRUE(scanUnwanted().isEmpty());
 
     // One byte earlier it fits (it compares two bytes) and the next line matches.
-    core[QStringLiteral("StringS.db")] =
-        QStringLiteral("Late,%1,FFFF\nMark,%2,%3\n").arg(size - 5).arg(image.tailOffset).arg(hex("MARK"));
+    core[QStringLiteral("StringS.db")] = QStringLiteral("Late,%1,FFFF\nMark,%2,%3\n")
+                                             .arg(size - 5)
+                                             .arg(image.tailOffset)
+                                             .arg(hex("MARK"));
     EXPECT_EQ(scanUnwanted(), QStringList{QStringLiteral("11-2 File C:\\data\\p.exe")});
 
     // A file that is not a PE image has no byte patterns at all.
@@ -385,7 +392,8 @@ TEST_F(FileAreasTest, APatternReachingTheEndEndsTheBytePatternCheck)
 TEST_F(FileAreasTest, VendorlessPatternsWantNoCompanyName)
 {
     const Image named = peImage({{QStringLiteral("CompanyName"), QStringLiteral("Acme")}}, "MARK");
-    const Image anonymous = peImage({{QStringLiteral("CompanyName"), QStringLiteral("    ")}}, "MARK");
+    const Image anonymous =
+        peImage({{QStringLiteral("CompanyName"), QStringLiteral("    ")}}, "MARK");
     prefix.addFile(QStringLiteral("C:\\data\\named.exe"), named.bytes);
     prefix.addFile(QStringLiteral("C:\\data\\anon.exe"), anonymous.bytes);
     ASSERT_EQ(named.tailOffset, anonymous.tailOffset);
@@ -424,9 +432,10 @@ TEST_F(FileAreasTest, OneTargetIsAFileOrAWholeFolder)
     options.targets = QStringLiteral("C:\\one\\a.txt");
     EXPECT_EQ(scan({}, RunMode::OneTarget), QStringList{QStringLiteral("9-1 File C:\\one\\a.txt")});
     options.targets = QStringLiteral("C:\\one");
-    EXPECT_EQ(scan({}, RunMode::OneTarget), (QStringList{QStringLiteral("9-1 File C:\\one\\a.txt"),
-                                                         QStringLiteral("9-1 File C:\\one\\b.exe"),
-                                                         QStringLiteral("9-1 File C:\\one\\deep\\c.dat")}));
+    EXPECT_EQ(scan({}, RunMode::OneTarget),
+              (QStringList{QStringLiteral("9-1 File C:\\one\\a.txt"),
+                           QStringLiteral("9-1 File C:\\one\\b.exe"),
+                           QStringLiteral("9-1 File C:\\one\\deep\\c.dat")}));
 }
 
 // Two runs with the same definition version: the second takes every digest
@@ -449,12 +458,11 @@ TEST_F(FileAreasTest, CachedFilesRepeatOnlyHashAndAdditionChecks)
 
     // Same version, new lines everywhere.
     core[QStringLiteral("Hash.db")] = QStringLiteral("Hash.B,") + md5Of(b);
-    core[QStringLiteral("StringS.db")] =
-        QStringLiteral("Pat.A,%1,%2\nPat.D,%3,%4\n")
-            .arg(a.tailOffset)
-            .arg(hex("AAAA"))
-            .arg(d.tailOffset)
-            .arg(hex("DDDD"));
+    core[QStringLiteral("StringS.db")] = QStringLiteral("Pat.A,%1,%2\nPat.D,%3,%4\n")
+                                             .arg(a.tailOffset)
+                                             .arg(hex("AAAA"))
+                                             .arg(d.tailOffset)
+                                             .arg(hex("DDDD"));
     core[QStringLiteral("Version.db")] = QStringLiteral("Ver.D,8,DELTA\n");
     addition[QStringLiteral("StringS_Add.db")] =
         QStringLiteral("Pat.C,%1,%2\n").arg(c.tailOffset).arg(hex("CCCC"));
@@ -481,8 +489,8 @@ TEST_F(FileAreasTest, AChangedFileMissesTheCache)
 {
     withCache = true;
     const QString file = QStringLiteral("C:\\data\\e.exe");
-    const QString hostFile =
-        prefix.addFile(file, peImage({{QStringLiteral("ProductName"), QStringLiteral("QUIET")}}).bytes);
+    const QString hostFile = prefix.addFile(
+        file, peImage({{QStringLiteral("ProductName"), QStringLiteral("QUIET")}}).bytes);
     options.targets = QStringLiteral("C:\\data\\;");
     core[QStringLiteral("Version.db")] = QStringLiteral("Ver.Echo,8,ECHO\n");
     EXPECT_TRUE(scanUnwanted().isEmpty());

@@ -30,8 +30,13 @@ protected:
     QStringList run(TFileSearch& search)
     {
         QStringList found;
-        search.OnFound = [&](const TFileInformations& item) { found.append(item.Path + item.Name); };
-        search.OnFinished = [&](const TSearchStatistics& statistics) { stats = statistics; ++finished; };
+        search.OnFound = [&](const TFileInformations& item) {
+            found.append(item.Path + item.Name);
+        };
+        search.OnFinished = [&](const TSearchStatistics& statistics) {
+            stats = statistics;
+            ++finished;
+        };
         search.Execute();
         return found;
     }
@@ -65,19 +70,21 @@ TEST_F(FolderSearch, ExcludedMasksSizeFilterAndAcceptCallback)
     search.ExcludedFiles = {QStringLiteral("*.TXT"), QStringLiteral("b.*")};
     EXPECT_EQ(sorted(run(search)),
               (QStringList{QStringLiteral("C:\\root\\a.exe"), QStringLiteral("C:\\root\\noext"),
-                           QStringLiteral("C:\\root\\one\\c.exe"), QStringLiteral("C:\\root\\one\\deep\\d.exe")}));
+                           QStringLiteral("C:\\root\\one\\c.exe"),
+                           QStringLiteral("C:\\root\\one\\deep\\d.exe")}));
 
     TFileSearch small = make("C:\\root", 65, {QStringLiteral("*")});
     small.SizeFilter = true;
     small.SizeFilterMode = 0;
     small.SizeLimit = 2;
-    EXPECT_EQ(sorted(run(small)), (QStringList{QStringLiteral("C:\\root\\B.EXE"), QStringLiteral("C:\\root\\a.exe")}));
+    EXPECT_EQ(sorted(run(small)),
+              (QStringList{QStringLiteral("C:\\root\\B.EXE"), QStringLiteral("C:\\root\\a.exe")}));
     TFileSearch large = make("C:\\root", 65, {QStringLiteral("*")});
     large.SizeFilter = true;
     large.SizeFilterMode = 1;
     large.SizeLimit = 5;
-    EXPECT_EQ(sorted(run(large)),
-              (QStringList{QStringLiteral("C:\\root\\one\\deep\\d.exe"), QStringLiteral("C:\\root\\two\\e.txt")}));
+    EXPECT_EQ(sorted(run(large)), (QStringList{QStringLiteral("C:\\root\\one\\deep\\d.exe"),
+                                               QStringLiteral("C:\\root\\two\\e.txt")}));
     TFileSearch badMode = make("C:\\root", 65, {QStringLiteral("*")});
     badMode.SizeFilter = true;
     badMode.SizeFilterMode = 2;
@@ -89,8 +96,8 @@ TEST_F(FolderSearch, ExcludedMasksSizeFilterAndAcceptCallback)
             throw std::runtime_error("one bad entry");
         return item.Size >= 2;
     };
-    EXPECT_EQ(sorted(run(accept)),
-              (QStringList{QStringLiteral("C:\\root\\B.EXE"), QStringLiteral("C:\\root\\one\\deep\\d.exe")}));
+    EXPECT_EQ(sorted(run(accept)), (QStringList{QStringLiteral("C:\\root\\B.EXE"),
+                                                QStringLiteral("C:\\root\\one\\deep\\d.exe")}));
 }
 
 TEST_F(FolderSearch, StopFromTheFoundCallback)
@@ -117,8 +124,14 @@ TEST_F(FolderSearch, FolderChangesAndLinkedFoldersNotEntered)
     test::TempDir outside;
     outside.write(QStringLiteral("elsewhere.exe"), "x");
     const QString linkHost = prefix.hostPath(QStringLiteral("C:\\root\\linked"));
-    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(), QFile::encodeName(linkHost).constData()), 0);
-    ASSERT_EQ(::symlink("..", QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\root\\one\\up"))).constData()), 0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside.path()).constData(),
+                        QFile::encodeName(linkHost).constData()),
+              0);
+    ASSERT_EQ(
+        ::symlink(
+            "..",
+            QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\root\\one\\up"))).constData()),
+        0);
     TFileSearch search = make("C:\\root", 81, {QStringLiteral("*")});
     QStringList folders;
     search.OnFolderChange = [&](const QString& folder) { folders.append(folder); };

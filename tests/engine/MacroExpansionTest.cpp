@@ -55,10 +55,13 @@ TEST_F(MacroExpansion, EveryMacroExpandsToItsFolder)
         {"%TEMP%", "C:\\windows\\temp"},
         {"%APPDATA%", "C:\\Documents and Settings\\ann\\Application Data"},
         {"%USERROOT%", "C:\\users\\ann"},
-        {"%PROGRAMS%", "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
+        {"%PROGRAMS%",
+         "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"},
         {"%STARTMENU%", "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
-        {"%STARTUP%", "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
-        {"%QUICKLAUNCH%", "C:\\Documents and Settings\\ann\\Application Data\\Microsoft\\Internet Explorer\\Quick Launch"},
+        {"%STARTUP%",
+         "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+        {"%QUICKLAUNCH%", "C:\\Documents and Settings\\ann\\Application Data\\Microsoft\\Internet "
+                          "Explorer\\Quick Launch"},
         {"%COMMONFILES%", "C:\\Program Files\\Common Files"},
         {"%FAVORITES%", "C:\\users\\ann\\Favorites"},
         {"%DAS%", "C:\\Documents and Settings"},
@@ -79,7 +82,8 @@ TEST_F(MacroExpansion, EveryMacroExpandsToItsFolder)
         {"%DESKTOPDIRECTORY%", "C:\\users\\ann\\Desktop"},
         {"DESKTOPDIR+", "C:\\users\\ann\\Desktop"},
         {"%COMMON_DESKTOPDIRECTORY%", "C:\\users\\Public\\Desktop"},
-        {"STARTUPFOLDER+", "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+        {"STARTUPFOLDER+",
+         "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
         {"%ALLUSERS_APPDATA%", "C:\\ProgramData"},
         {"%START_MENU%", "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
         {"%START_MENUALL%", "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu"},
@@ -91,7 +95,8 @@ TEST_F(MacroExpansion, EveryMacroExpandsToItsFolder)
         {"%USERDOCUMENTS%", "C:\\Documents and Settings"},
     };
     for (const auto& c : cases)
-        for (MacroOrder order : {MacroOrder::A, MacroOrder::B, MacroOrder::C, MacroOrder::D, MacroOrder::E}) {
+        for (MacroOrder order :
+             {MacroOrder::A, MacroOrder::B, MacroOrder::C, MacroOrder::D, MacroOrder::E}) {
             const QString input = QString::fromLatin1(c.macro) + QStringLiteral("\\x.exe");
             QString path = input;
             QString allUsers;
@@ -103,9 +108,12 @@ TEST_F(MacroExpansion, EveryMacroExpandsToItsFolder)
 
 TEST_F(MacroExpansion, CaseIsIgnoredAndEveryOccurrenceReplaced)
 {
-    EXPECT_EQ(expand("%SYSDIR%\\drivers\\x.sys"), QStringLiteral("C:\\windows\\system32\\drivers\\x.sys"));
-    EXPECT_EQ(expand("%sysdir%\\drivers\\x.sys"), QStringLiteral("C:\\windows\\system32\\drivers\\x.sys"));
-    EXPECT_EQ(expand("%SysDir%;%SYSDIR%"), QStringLiteral("C:\\windows\\system32;C:\\windows\\system32"));
+    EXPECT_EQ(expand("%SYSDIR%\\drivers\\x.sys"),
+              QStringLiteral("C:\\windows\\system32\\drivers\\x.sys"));
+    EXPECT_EQ(expand("%sysdir%\\drivers\\x.sys"),
+              QStringLiteral("C:\\windows\\system32\\drivers\\x.sys"));
+    EXPECT_EQ(expand("%SysDir%;%SYSDIR%"),
+              QStringLiteral("C:\\windows\\system32;C:\\windows\\system32"));
     QString allUsers;
     EXPECT_EQ(expand("no macro here", MacroOrder::C, &allUsers), QStringLiteral("no macro here"));
     EXPECT_TRUE(allUsers.isEmpty());
@@ -113,15 +121,21 @@ TEST_F(MacroExpansion, CaseIsIgnoredAndEveryOccurrenceReplaced)
 
 TEST_F(MacroExpansion, OneKindPerCallInTheCallersOrder)
 {
-    EXPECT_EQ(expand("%WINDIR%\\%SYSDIR%", MacroOrder::A), QStringLiteral("%WINDIR%\\C:\\windows\\system32"));
+    EXPECT_EQ(expand("%WINDIR%\\%SYSDIR%", MacroOrder::A),
+              QStringLiteral("%WINDIR%\\C:\\windows\\system32"));
     EXPECT_EQ(expand("%WINDIR%\\%SYSDIR%", MacroOrder::D), QStringLiteral("C:\\windows\\%SYSDIR%"));
     // Order E tests %PROGRAMS% before %SYSDIR%; order C the other way round.
-    EXPECT_EQ(expand("%SYSDIR%|%PROGRAMS%", MacroOrder::E),
-              QStringLiteral("%SYSDIR%|C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"));
-    EXPECT_EQ(expand("%SYSDIR%|%PROGRAMS%", MacroOrder::C), QStringLiteral("C:\\windows\\system32|%PROGRAMS%"));
+    EXPECT_EQ(
+        expand("%SYSDIR%|%PROGRAMS%", MacroOrder::E),
+        QStringLiteral(
+            "%SYSDIR%|C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs"));
+    EXPECT_EQ(expand("%SYSDIR%|%PROGRAMS%", MacroOrder::C),
+              QStringLiteral("C:\\windows\\system32|%PROGRAMS%"));
     // Order C tests %USERROOT% before %DESKTOP%; order B the other way round.
-    EXPECT_EQ(expand("%DESKTOP%|%USERROOT%", MacroOrder::C), QStringLiteral("%DESKTOP%|C:\\users\\ann"));
-    EXPECT_EQ(expand("%DESKTOP%|%USERROOT%", MacroOrder::B), QStringLiteral("C:\\users\\ann\\Desktop|%USERROOT%"));
+    EXPECT_EQ(expand("%DESKTOP%|%USERROOT%", MacroOrder::C),
+              QStringLiteral("%DESKTOP%|C:\\users\\ann"));
+    EXPECT_EQ(expand("%DESKTOP%|%USERROOT%", MacroOrder::B),
+              QStringLiteral("C:\\users\\ann\\Desktop|%USERROOT%"));
 }
 
 TEST_F(MacroExpansion, AllUsersCounterparts)
@@ -193,7 +207,8 @@ TEST_F(MacroExpansion, NormalizeImagePath)
 
 TEST_F(MacroExpansion, AppFrameFolders)
 {
-    EXPECT_EQ(frame->appDataFolder(), QStringLiteral("C:\\Documents and Settings\\ann\\Application Data"));
+    EXPECT_EQ(frame->appDataFolder(),
+              QStringLiteral("C:\\Documents and Settings\\ann\\Application Data"));
     EXPECT_EQ(frame->commonAppDataFolder(), QStringLiteral("C:\\ProgramData"));
     EXPECT_EQ(frame->programFolder(), QStringLiteral("/opt/veridon/"));
     const struct

@@ -20,14 +20,18 @@ struct WildcardCase
 TEST(WildcardMatch, FollowsTheMatcherRules)
 {
     const WildcardCase cases[] = {
-        {"*.EXE", "a.exe", true},  {"A?C", "abc", true},      {"A?C", "ac", false},
-        {"[a-c]x", "Bx", true},    {"[^a-c]x", "dx", true},   {"[^a-c]x", "ax", false},
-        {"ab[^c]", "ab", false},   {"[]x", "]x", false},      {"[]x", "x", false},
-        {"*", "", true},           {"", "", true},            {"", "a", false},
-        {"a**", "a", true},        {"a*b*c", "aXbYc", true},  {"a*b*c", "aXbY", false},
-        {"[ab", "a", false},       {"*[ab", "xa", false},     {"[[a]", "a", false},
-        {"x[a-c", "x", false},     {"*Run*", "MyRunKey", true}, {"?", "", false},
-        {"[abc]", "B", true},      {"[a-]", "-", true},
+        {"*.EXE", "a.exe", true}, {"A?C", "abc", true},
+        {"A?C", "ac", false},     {"[a-c]x", "Bx", true},
+        {"[^a-c]x", "dx", true},  {"[^a-c]x", "ax", false},
+        {"ab[^c]", "ab", false},  {"[]x", "]x", false},
+        {"[]x", "x", false},      {"*", "", true},
+        {"", "", true},           {"", "a", false},
+        {"a**", "a", true},       {"a*b*c", "aXbYc", true},
+        {"a*b*c", "aXbY", false}, {"[ab", "a", false},
+        {"*[ab", "xa", false},    {"[[a]", "a", false},
+        {"x[a-c", "x", false},    {"*Run*", "MyRunKey", true},
+        {"?", "", false},         {"[abc]", "B", true},
+        {"[a-]", "-", true},
     };
     for (const WildcardCase& c : cases)
         EXPECT_EQ(WildcardMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.text)), c.matches)
@@ -73,8 +77,9 @@ TEST_F(PathRoutines, ExpandsOneKindOfMacroInTheCallersOrder)
     EXPECT_EQ(expand(MacroOrder::A, "%SYSTEMDISKROOT%\\x"), "C:\\x");
     EXPECT_EQ(expand(MacroOrder::B, "%TEMP%\\a.exe"), "C:\\windows\\temp\\a.exe");
     EXPECT_EQ(expand(MacroOrder::E, "%DAS%\\x"), "C:\\users\\x");
-    EXPECT_EQ(expand(MacroOrder::A, "%QUICKLAUNCH%\\q.lnk"),
-              "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\q.lnk");
+    EXPECT_EQ(
+        expand(MacroOrder::A, "%QUICKLAUNCH%\\q.lnk"),
+        "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\q.lnk");
 }
 
 TEST_F(PathRoutines, SixMacrosAlsoGiveTheirAllUsersVariant)
@@ -108,11 +113,11 @@ TEST_F(PathRoutines, NormalizesProcessImagePaths)
 
 TEST_F(PathRoutines, WhiteListExpandsAndSpellsOutValues)
 {
-    EXPECT_EQ(buildWhiteList(*frame, {"%SYSDIR%\\Good.dll", "HKLM\\Software\\Run|Updater", "9-12",
-                                      "%APPDATA%\\Tool"}),
-              QStringList({"c:\\windows\\system32\\good.dll", "hklm\\software\\run value=updater",
-                           "9-12", "c:\\users\\ann\\appdata\\roaming\\tool",
-                           "c:\\programdata\\tool"}));
+    EXPECT_EQ(
+        buildWhiteList(*frame, {"%SYSDIR%\\Good.dll", "HKLM\\Software\\Run|Updater", "9-12",
+                                "%APPDATA%\\Tool"}),
+        QStringList({"c:\\windows\\system32\\good.dll", "hklm\\software\\run value=updater", "9-12",
+                     "c:\\users\\ann\\appdata\\roaming\\tool", "c:\\programdata\\tool"}));
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 
 TDetectionRecord detection(const char* object, const char* id)
 {
-    return TDetectionRecord{"Threat", "File", QString::fromUtf8(object), {}, QString::fromUtf8(id), 2};
+    return TDetectionRecord{"Threat", "File", QString::fromUtf8(object), {}, QString::fromUtf8(id),
+                            2};
 }
 
 TEST(ResultsModel, DropsObjectsAlreadyReportedInThisRun)
@@ -42,4 +43,3 @@ TEST(ResultsModel, WhiteListMatchesObjectOrIdCodeAnywhere)
 }
 
 } // namespace
-

@@ -88,9 +88,10 @@ TEST(HashTable, KeysOfAnyLengthOrderAsTheirBytes)
                                       "i,AAAAAAAA\xC3\xA9\n"
                                       "j,\xC3\xA9\n");
     const std::pair<const char*, int> cases[] = {
-        {"0", 0},          {"0000000", 1},    {"00000000", 2},   {"000000001", 3},
-        {"0000000a", 4},   {"AAAAAAAA", 5},   {"aaaaaaaab", 6},  {"AAAAAAAAC", 7},
-        {"aaaaaaaa\xC3\xA9", 8}, {"\xC3\xA9", 9}, {"00", -1},       {"000000000", -1},
+        {"0", 0},          {"0000000", 1},   {"00000000", 2},
+        {"000000001", 3},  {"0000000a", 4},  {"AAAAAAAA", 5},
+        {"aaaaaaaab", 6},  {"AAAAAAAAC", 7}, {"aaaaaaaa\xC3\xA9", 8},
+        {"\xC3\xA9", 9},   {"00", -1},       {"000000000", -1},
         {"AAAAAAAAA", -1}, {"", -1}};
     for (const auto& [probe, index] : cases)
         EXPECT_EQ(table.find(probe), index) << probe;
@@ -138,8 +139,7 @@ TEST(VersionTable, TrimsFieldsAndTakesAnOptionalPublisher)
 
 TEST(SignatureSets, DefinitionVersionIsTheLastCoreVerLine)
 {
-    EXPECT_EQ(coreVersionOf({"[main]", "CoreVer= 1.0 ", "x", "CoreVer=2009.05.01"}),
-              "2009.05.01");
+    EXPECT_EQ(coreVersionOf({"[main]", "CoreVer= 1.0 ", "x", "CoreVer=2009.05.01"}), "2009.05.01");
     EXPECT_EQ(coreVersionOf({"Version=3"}), "0");
 }
 
@@ -155,8 +155,8 @@ TEST(SignatureSets, LoadsEveryMemberAndJoinsCoreFirst)
             return QByteArray("CoreVer=7\n");
         return QByteArray();
     });
-    EXPECT_EQ(asked.size(), SignatureSets::kCoreMembers.size() +
-                                SignatureSets::kAdditionMembers.size());
+    EXPECT_EQ(asked.size(),
+              SignatureSets::kCoreMembers.size() + SignatureSets::kAdditionMembers.size());
     EXPECT_EQ(asked.first(), "Core.def/Hash.db");
     EXPECT_EQ(asked.last(), "Addition.def/Info.db");
     EXPECT_EQ(sets.joined("Dda.db"), QStringList({"core1", "core2", "add1"}));

@@ -32,7 +32,9 @@ protected:
         search.IncludeBits = bits;
         search.FileNames = masks;
         QStringList found;
-        search.OnFound = [&](const TFileInformations& info) { found.append(info.Path + info.Name); };
+        search.OnFound = [&](const TFileInformations& info) {
+            found.append(info.Path + info.Name);
+        };
         search.Execute();
         found.sort(Qt::CaseInsensitive); // entries of one folder come in the file system's order
         return found;

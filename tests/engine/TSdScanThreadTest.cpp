@@ -47,8 +47,7 @@ struct Fixture
         return set;
     }
 
-    std::unique_ptr<TSdScanThread> thread(const QString& areasText,
-                                          RunMode mode = RunMode::Scan,
+    std::unique_ptr<TSdScanThread> thread(const QString& areasText, RunMode mode = RunMode::Scan,
                                           MemberReader reader = emptyMember)
     {
         TSdScanThread::Parameters p;

@@ -43,13 +43,15 @@ TEST(WildcardTable, PatternsAgainstTexts)
         {"x*", "x", true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(WildcardMatch(QString::fromLatin1(c.pattern), QString::fromLatin1(c.text)), c.match)
+        EXPECT_EQ(WildcardMatch(QString::fromLatin1(c.pattern), QString::fromLatin1(c.text)),
+                  c.match)
             << c.pattern << " vs " << c.text;
 }
 
 TEST(WildcardTable, ComparesUtf16UnitsWithoutRegardToCase)
 {
-    EXPECT_TRUE(WildcardMatch(QStringLiteral("\u00c9T\u00c9.txt"), QStringLiteral("\u00e9t\u00e9.TXT")));
+    EXPECT_TRUE(
+        WildcardMatch(QStringLiteral("\u00c9T\u00c9.txt"), QStringLiteral("\u00e9t\u00e9.TXT")));
     // "ß" has no single-unit upper case: it stays one unit and matches one "?".
     EXPECT_TRUE(WildcardMatch(QStringLiteral("stra?e"), QStringLiteral("stra\u00dfe")));
     // A character outside the BMP is two units.

@@ -9,11 +9,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
+#include <unistd.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -50,7 +50,8 @@ int main(int argc, char** argv)
     save(root + "/urlcache/index.dat", writeCacheIndex(plan).bytes);
     QDir().mkpath(root + "/registry");
     save(root + "/registry/user.reg",
-         "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
+         "WINE REGISTRY Version 2\n;; All keys relative to "
+         "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n"
          "#arch=win64\n\n[Software\\\\A\\\\Sub\\[1\\]] 1700000000\n#time=1da1234567890ab\n"
          "@=\"default\"\n\"Expand\"=str(2):\"%SystemRoot%\\\\x\\t\\x00e9\\0\"\n"
          "\"Number\"=dword:0000002a\n\"Link\"=hex(6):5c,00,52,00,65,00,67,00,69,00,73,00,74,00,\\\n"

@@ -9,7 +9,6 @@
 #include "support/UrlCacheWriter.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;
@@ -50,8 +49,9 @@ TEST(EnvironmentServices, ExecutableFilesByWindowsPath)
     EXPECT_EQ(GetSignerName(files, app), "Contoso Signing");
     EXPECT_TRUE(IsExecutableImage(files, app));
     FileDigester digester;
-    EXPECT_EQ(FileDigest(files, digester, app), digester.digest({reinterpret_cast<const std::uint8_t*>(image.constData()),
-                                                                 std::size_t(image.size())}));
+    EXPECT_EQ(FileDigest(files, digester, app),
+              digester.digest({reinterpret_cast<const std::uint8_t*>(image.constData()),
+                               std::size_t(image.size())}));
 
     for (const QString& other : {QString("C:\\notes.txt"), QString("C:\\missing.exe")}) {
         EXPECT_EQ(GetVersionText(files, other, 1), "Unknown") << other.toStdString();
@@ -82,18 +82,20 @@ TEST(EnvironmentServices, RestartActionsLandInThePrefixRegistry)
     {
         const auto env = prefix.open();
         ASSERT_TRUE(ReplaceAtRestart(env->registry(), "C:\\bad.exe", {}, RestartMode::Delete));
-        ASSERT_TRUE(ReplaceAtRestart(env->registry(), "C:\\new.dll", "C:\\old.dll", RestartMode::Move));
+        ASSERT_TRUE(
+            ReplaceAtRestart(env->registry(), "C:\\new.dll", "C:\\old.dll", RestartMode::Move));
     }
     // A fresh environment reads back what was saved in system.reg.
     const auto env = prefix.open();
-    const auto value = env->registry().value(RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey),
-                                             QString::fromUtf16(kPendingRenames));
+    const auto value =
+        env->registry().value(RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey),
+                              QString::fromUtf16(kPendingRenames));
     ASSERT_TRUE(value);
     EXPECT_EQ(value->type, RegType::MultiString);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(value->data.constData()),
-                                            value->data.size() / 2);
-    EXPECT_EQ(text, QString("\\??\\C:\\bad.exe") + QChar(0) + QChar(0) + "\\??\\C:\\new.dll" + QChar(0) +
-                        "!\\??\\C:\\old.dll" + QChar(0) + QChar(0));
+    const QString text = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(value->data.constData()), value->data.size() / 2);
+    EXPECT_EQ(text, QString("\\??\\C:\\bad.exe") + QChar(0) + QChar(0) + "\\??\\C:\\new.dll" +
+                        QChar(0) + "!\\??\\C:\\old.dll" + QChar(0) + QChar(0));
 }
 
 TEST(EnvironmentServices, CookieStoreOfTheUser)
@@ -103,8 +105,8 @@ TEST(EnvironmentServices, CookieStoreOfTheUser)
     CacheIndexPlan plan;
     plan.records = {{"Cookie:ann@www.tracker.example/", "GQU4JC5H.txt", 0x00100000, 75}};
     prefix.addFile(kCookies + "\\index.dat", writeCacheIndex(plan).bytes);
-    const QString cookie =
-        prefix.addFile(kCookies + "\\GQU4JC5H.txt", cookieFile({{"uid", "abc", "www.tracker.example/"}}));
+    const QString cookie = prefix.addFile(kCookies + "\\GQU4JC5H.txt",
+                                          cookieFile({{"uid", "abc", "www.tracker.example/"}}));
     const auto env = prefix.open();
 
     const auto entries = env->urlCache().entries();

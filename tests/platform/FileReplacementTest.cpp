@@ -1,5 +1,6 @@
 // Atomic rewrites keep the owner, group and mode of the file they replace.
 #include "platform/FileReplacement.h"
+
 #include "platform/HostFiles.h"
 #include "platform/posix/PrefixUrlCache.h"
 #include "platform/posix/ProcProcessTable.h"
@@ -9,10 +10,8 @@
 
 #include <QDir>
 #include <QFile>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 

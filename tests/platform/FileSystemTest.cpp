@@ -6,14 +6,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <map>
 
 using namespace veridon;
 using veridon::test::FixturePrefix;
@@ -35,14 +32,15 @@ std::map<QString, FileEntry> listAll(const FileSystem& files, const QString& fol
 TEST(FileSystem, ResolvesComponentsWithoutRegardToCaseAndBothSeparators)
 {
     FixturePrefix prefix;
-    const QString host = prefix.addFile(QStringLiteral("C:\\Windows\\System32\\Drivers\\Evil.SYS"),
-                                        "x");
+    const QString host =
+        prefix.addFile(QStringLiteral("C:\\Windows\\System32\\Drivers\\Evil.SYS"), "x");
     auto env = prefix.open();
     const FileSystem& files = env->files();
-    for (const char* path : {"C:\\Windows\\System32\\Drivers\\Evil.SYS",
-                             "c:\\WINDOWS\\system32\\drivers\\evil.sys", "C:/windows/SYSTEM32/drivers/EVIL.sys",
-                             "C:\\windows\\\\system32\\.\\x\\..\\drivers\\evil.sys",
-                             "\\??\\C:\\windows\\system32\\drivers\\evil.sys"}) {
+    for (const char* path :
+         {"C:\\Windows\\System32\\Drivers\\Evil.SYS", "c:\\WINDOWS\\system32\\drivers\\evil.sys",
+          "C:/windows/SYSTEM32/drivers/EVIL.sys",
+          "C:\\windows\\\\system32\\.\\x\\..\\drivers\\evil.sys",
+          "\\??\\C:\\windows\\system32\\drivers\\evil.sys"}) {
         EXPECT_TRUE(files.exists(QString::fromLatin1(path))) << path;
         EXPECT_EQ(QFileInfo(files.toHostPath(QString::fromLatin1(path))).canonicalFilePath(),
                   QFileInfo(host).canonicalFilePath())
@@ -74,17 +72,19 @@ TEST(FileSystem, HostPathsMapToTheirDriveElseZ)
     prefix.addDrive(QLatin1Char('d'), prefix.path() + QStringLiteral("/drive_c/windows"));
     auto env = prefix.open();
     const FileSystem& files = env->files();
-    const QString driveC = QFileInfo(prefix.path() + QStringLiteral("/drive_c")).canonicalFilePath();
+    const QString driveC =
+        QFileInfo(prefix.path() + QStringLiteral("/drive_c")).canonicalFilePath();
     EXPECT_EQ(files.toWindowsPath(driveC + QStringLiteral("/users/x.txt")),
               QStringLiteral("C:\\users\\x.txt"));
     EXPECT_EQ(files.toWindowsPath(driveC), QStringLiteral("C:\\"));
     // The drive with the deepest folder wins.
     EXPECT_EQ(files.toWindowsPath(driveC + QStringLiteral("/windows/win.ini")),
               QStringLiteral("D:\\win.ini"));
-    EXPECT_EQ(files.toWindowsPath(QStringLiteral("/usr/bin/env")), QStringLiteral("Z:\\usr\\bin\\env"));
+    EXPECT_EQ(files.toWindowsPath(QStringLiteral("/usr/bin/env")),
+              QStringLiteral("Z:\\usr\\bin\\env"));
     EXPECT_EQ(files.toWindowsPath(QStringLiteral("/")), QStringLiteral("Z:\\"));
-    EXPECT_EQ(files.logicalDrives(),
-              (QStringList{QStringLiteral("C:\\"), QStringLiteral("D:\\"), QStringLiteral("Z:\\")}));
+    EXPECT_EQ(files.logicalDrives(), (QStringList{QStringLiteral("C:\\"), QStringLiteral("D:\\"),
+                                                  QStringLiteral("Z:\\")}));
     EXPECT_EQ(files.driveType(QStringLiteral("C:\\")), DriveType::Fixed);
     EXPECT_EQ(files.driveType(QStringLiteral("Q:")), DriveType::NoRootDir);
     EXPECT_FALSE(files.volumeFileSystem(QStringLiteral("C:\\")).isEmpty());
@@ -128,10 +128,12 @@ TEST(FileSystem, ListingReportsNamesAttributesSizesAndTimes)
               FileAttribute::Archive | FileAttribute::ReadOnly);
     EXPECT_TRUE(entries.at(QStringLiteral(".hidden")).attributes & FileAttribute::Hidden);
     EXPECT_EQ(entries.at(QStringLiteral("Sub")).attributes, FileAttribute::Directory);
-    EXPECT_FALSE(env->files().list(QStringLiteral("C:\\missing"), [](const FileEntry&) { return true; }));
+    EXPECT_FALSE(
+        env->files().list(QStringLiteral("C:\\missing"), [](const FileEntry&) { return true; }));
     EXPECT_FALSE(env->files().list(QStringLiteral("C:\\data\\Plain.txt"),
                                    [](const FileEntry&) { return true; }));
-    const std::optional<FileEntry> single = env->files().stat(QStringLiteral("C:\\DATA\\plain.TXT"));
+    const std::optional<FileEntry> single =
+        env->files().stat(QStringLiteral("C:\\DATA\\plain.TXT"));
     ASSERT_TRUE(single.has_value());
     EXPECT_EQ(single->name, QStringLiteral("Plain.txt"));
     EXPECT_EQ(single->size, 5u);
@@ -147,8 +149,11 @@ TEST(FileSystem, LinksAreReportedButDanglingOnesAndSpecialFilesSkipped)
     ASSERT_EQ(::symlink(QFile::encodeName(home.file(QStringLiteral("Desktop"))).constData(),
                         QFile::encodeName(profile + QStringLiteral("/Desktop")).constData()),
               0);
-    ASSERT_EQ(::symlink("/nonexistent/x", QFile::encodeName(profile + QStringLiteral("/broken")).constData()), 0);
-    ASSERT_EQ(::symlink("loop", QFile::encodeName(profile + QStringLiteral("/loop")).constData()), 0);
+    ASSERT_EQ(::symlink("/nonexistent/x",
+                        QFile::encodeName(profile + QStringLiteral("/broken")).constData()),
+              0);
+    ASSERT_EQ(::symlink("loop", QFile::encodeName(profile + QStringLiteral("/loop")).constData()),
+              0);
     ASSERT_EQ(::mkfifo(QFile::encodeName(profile + QStringLiteral("/pipe")).constData(), 0600), 0);
     auto env = prefix.open();
     const auto entries = listAll(env->files(), QStringLiteral("C:\\users\\ann"));
@@ -162,7 +167,8 @@ TEST(FileSystem, LinksAreReportedButDanglingOnesAndSpecialFilesSkipped)
     EXPECT_EQ(env->files().map(QStringLiteral("C:\\users\\ann\\pipe")), nullptr);
 
     // Removing the linked folder removes the link, never what it points to.
-    EXPECT_EQ(env->files().removeFolder(QStringLiteral("C:\\users\\ann\\desktop")), FileError::None);
+    EXPECT_EQ(env->files().removeFolder(QStringLiteral("C:\\users\\ann\\desktop")),
+              FileError::None);
     EXPECT_TRUE(QFile::exists(home.file(QStringLiteral("Desktop/note.txt"))));
     EXPECT_FALSE(QFileInfo(profile + QStringLiteral("/Desktop")).isSymLink());
     EXPECT_EQ(env->files().deleteFile(QStringLiteral("C:\\users\\ann\\broken")), FileError::None);
@@ -176,7 +182,8 @@ TEST(FileSystem, HostRootHidesPseudoFileSystems)
     for (const char* hidden : {"proc", "sys", "dev", "run"})
         EXPECT_EQ(entries.count(QString::fromLatin1(hidden)), 0u) << hidden;
     EXPECT_TRUE(entries.count(QStringLiteral("tmp")) || entries.count(QStringLiteral("usr")));
-    EXPECT_FALSE(env->files().list(QStringLiteral("Z:\\proc"), [](const FileEntry&) { return true; }));
+    EXPECT_FALSE(
+        env->files().list(QStringLiteral("Z:\\proc"), [](const FileEntry&) { return true; }));
     EXPECT_EQ(env->files().logicalDrives(), QStringList{QStringLiteral("Z:\\")});
     EXPECT_FALSE(env->files().exists(QStringLiteral("C:\\windows")));
 }
@@ -222,8 +229,10 @@ TEST(FileSystem, ChangesBehaveLikeTheirWin32Calls)
     EXPECT_EQ(files.createFolders(QStringLiteral("c:\\dir\\New\\Deeper")), FileError::None);
     EXPECT_TRUE(QFileInfo(prefix.hostPath(QStringLiteral("C:\\Dir\\New\\Deeper"))).isDir());
     EXPECT_EQ(files.createFolders(QStringLiteral("C:\\dir\\file.txt\\x")), FileError::Exists);
-    EXPECT_EQ(files.writeFile(QStringLiteral("C:\\dir\\new\\deeper\\w.bin"), "abc"), FileError::None);
-    EXPECT_EQ(files.readFile(QStringLiteral("C:\\Dir\\New\\Deeper\\W.BIN")).value(), QByteArray("abc"));
+    EXPECT_EQ(files.writeFile(QStringLiteral("C:\\dir\\new\\deeper\\w.bin"), "abc"),
+              FileError::None);
+    EXPECT_EQ(files.readFile(QStringLiteral("C:\\Dir\\New\\Deeper\\W.BIN")).value(),
+              QByteArray("abc"));
 
     EXPECT_EQ(files.removeFolder(QStringLiteral("C:\\dir\\new")), FileError::NotEmpty);
     EXPECT_EQ(files.deleteFile(QStringLiteral("C:\\dir\\new")), FileError::AccessDenied);
@@ -232,7 +241,8 @@ TEST(FileSystem, ChangesBehaveLikeTheirWin32Calls)
     // Read-only files are refused, as Windows refuses them, until the attribute goes.
     EXPECT_EQ(files.setAttributes(QStringLiteral("C:\\dir\\file.txt"), FileAttribute::ReadOnly),
               FileError::None);
-    EXPECT_TRUE(files.stat(QStringLiteral("C:\\dir\\file.txt"))->attributes & FileAttribute::ReadOnly);
+    EXPECT_TRUE(files.stat(QStringLiteral("C:\\dir\\file.txt"))->attributes &
+                FileAttribute::ReadOnly);
     EXPECT_EQ(files.deleteFile(QStringLiteral("C:\\dir\\file.txt")), FileError::AccessDenied);
     EXPECT_EQ(files.setAttributes(QStringLiteral("C:\\dir\\file.txt"), FileAttribute::Normal),
               FileError::None);

@@ -1,6 +1,7 @@
 // Our own readers of the environment's files: only regular files, within a size
 // bound, never blocking on a FIFO and never reading a device without end.
 #include "platform/HostFiles.h"
+
 #include "platform/posix/PrefixUrlCache.h"
 #include "platform/posix/ProcProcessTable.h"
 #include "support/FixturePrefix.h"
@@ -9,7 +10,6 @@
 #include "support/UrlCacheWriter.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;

@@ -1,9 +1,9 @@
 #include "platform/OwnPaths.h"
+
 #include "support/TempDir.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 using namespace veridon;
 

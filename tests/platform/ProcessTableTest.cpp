@@ -135,7 +135,8 @@ TEST(ProcProcessTable, NativeProcessesAndWhatIsLeftOut)
     QStringList names, paths;
     ListProcesses(table, names, paths);
     EXPECT_EQ(names, QStringList({"my tool", "helper", "daemon"}));
-    EXPECT_EQ(paths, QStringList({expected, "C:\\tools\\helper", "daemon"})); // unknown image: the name
+    EXPECT_EQ(paths,
+              QStringList({expected, "C:\\tools\\helper", "daemon"})); // unknown image: the name
 }
 
 TEST(ProcProcessTable, EndsTheProcessesOfAnImageNeverOneThatSharesItsName)

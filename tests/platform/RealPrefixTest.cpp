@@ -3,9 +3,7 @@
 #include "support/RealWinePrefix.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 #include <vector>
 
 using namespace veridon;
@@ -60,10 +58,9 @@ static void checkWhatWineMade(const RealWinePrefix& s_prefix)
 {
     auto env = Environment::open(s_prefix.path());
     const Registry& reg = env->registry();
-    const std::optional<QString> version =
-        reg.readString(RegRoot::LocalMachine,
-                       QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion"),
-                       QStringLiteral("CurrentVersion"));
+    const std::optional<QString> version = reg.readString(
+        RegRoot::LocalMachine, QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion"),
+        QStringLiteral("CurrentVersion"));
     ASSERT_TRUE(version.has_value());
     EXPECT_FALSE(version->isEmpty());
     EXPECT_TRUE(reg.keyExists(RegRoot::ClassesRoot, QStringLiteral("CLSID")));
@@ -72,10 +69,12 @@ static void checkWhatWineMade(const RealWinePrefix& s_prefix)
     const ShellFolders& folders = env->shellFolders();
     EXPECT_EQ(folders.windowsFolder().toLower(), QStringLiteral("c:\\windows"));
     EXPECT_EQ(folders.systemFolder().toLower(), QStringLiteral("c:\\windows\\system32"));
-    EXPECT_TRUE(folders.profileFolder().startsWith(QLatin1String("C:\\users\\"), Qt::CaseInsensitive));
+    EXPECT_TRUE(
+        folders.profileFolder().startsWith(QLatin1String("C:\\users\\"), Qt::CaseInsensitive));
     for (int csidl : {Csidl::Desktop, Csidl::AppData, Csidl::LocalAppData, Csidl::CommonAppData,
                       Csidl::ProgramFiles, Csidl::Cookies, Csidl::Startup, Csidl::CommonPrograms})
-        EXPECT_TRUE(folders.specialFolder(csidl).startsWith(QLatin1String("C:\\"), Qt::CaseInsensitive))
+        EXPECT_TRUE(
+            folders.specialFolder(csidl).startsWith(QLatin1String("C:\\"), Qt::CaseInsensitive))
             << csidl;
 
     const FileSystem& files = env->files();
@@ -96,19 +95,20 @@ static void checkWineReadsOurWrites(const RealWinePrefix& s_prefix)
     }
     QByteArray output;
     ASSERT_EQ(s_prefix.runWine({QStringLiteral("reg"), QStringLiteral("query"),
-                                 QStringLiteral("HKCU\\Software\\Veridon Test")},
-                                &output),
+                                QStringLiteral("HKCU\\Software\\Veridon Test")},
+                               &output),
               0);
     EXPECT_TRUE(output.contains("Probe")) << output.toStdString();
     ASSERT_EQ(s_prefix.runWine({QStringLiteral("reg"), QStringLiteral("query"),
-                                 QStringLiteral("HKLM\\Software\\Veridon Test")},
-                                &output),
+                                QStringLiteral("HKLM\\Software\\Veridon Test")},
+                               &output),
               0);
     EXPECT_TRUE(output.contains("0x2a")) << output.toStdString();
     s_prefix.stopServer();
     // Wine saved the files again; they still read and round-trip.
     auto env = Environment::open(s_prefix.path());
-    EXPECT_EQ(env->registry().readString(RegRoot::CurrentUser, QStringLiteral("Software\\Veridon Test"),
+    EXPECT_EQ(env->registry().readString(RegRoot::CurrentUser,
+                                         QStringLiteral("Software\\Veridon Test"),
                                          QStringLiteral("Probe")),
               QStringLiteral("caf\u00e9 \"42\""));
 }

@@ -99,7 +99,8 @@ TEST_F(RealWineServices, WineCarriesOutPendingDeletesAndMoves)
     {
         const auto env = Environment::open(s_prefix->path());
         ASSERT_TRUE(ReplaceAtRestart(env->registry(), "C:\\victim.txt", {}, RestartMode::Delete));
-        ASSERT_TRUE(ReplaceAtRestart(env->registry(), "C:\\newer.txt", "C:\\target.txt", RestartMode::Move));
+        ASSERT_TRUE(ReplaceAtRestart(env->registry(), "C:\\newer.txt", "C:\\target.txt",
+                                     RestartMode::Move));
     }
     EXPECT_EQ(s_prefix->runWine({QStringLiteral("wineboot"), QStringLiteral("-r")}), 0);
     s_prefix->stopServer();
@@ -108,6 +109,7 @@ TEST_F(RealWineServices, WineCarriesOutPendingDeletesAndMoves)
     EXPECT_FALSE(QFile::exists(driveC("newer.txt")));
     EXPECT_EQ(test::readAll(driveC("target.txt")), "new content");
     const auto env = Environment::open(s_prefix->path());
-    EXPECT_FALSE(env->registry().value(RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey),
+    EXPECT_FALSE(env->registry().value(RegRoot::LocalMachine,
+                                       QString::fromUtf16(kSessionManagerKey),
                                        QString::fromUtf16(kPendingRenames)));
 }

@@ -26,12 +26,14 @@ TEST(ShellFolders, ComeFromThePrefixRegistry)
         {Csidl::DesktopDirectory, "C:\\users\\ann\\Desktop"},
         {Csidl::AppData, "C:\\users\\ann\\AppData\\Roaming"},
         {Csidl::LocalAppData, "C:\\users\\ann\\AppData\\Local"},
-        {Csidl::Startup, "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+        {Csidl::Startup,
+         "C:\\users\\ann\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
         {Csidl::Cookies, "C:\\users\\ann\\AppData\\Local\\Microsoft\\Windows\\INetCookies"},
         {Csidl::CommonAppData, "C:\\ProgramData"},
         {Csidl::CommonDesktopDirectory, "C:\\users\\Public\\Desktop"},
         {Csidl::CommonFavorites, "C:\\users\\ann\\Favorites"},
-        {Csidl::CommonStartup, "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+        {Csidl::CommonStartup,
+         "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
         {Csidl::ProgramFiles, "C:\\Program Files"},
         {Csidl::ProgramFilesCommon, "C:\\Program Files\\Common Files"},
         {Csidl::Windows, "C:\\windows"},
@@ -70,11 +72,13 @@ TEST(ShellFolders, ExpandsEnvironmentReferences)
     const ShellFolders& folders = env->shellFolders();
     EXPECT_EQ(folders.expandEnvironment(QStringLiteral("%SystemRoot%\\x;%userprofile%\\y")),
               QStringLiteral("C:\\windows\\x;C:\\users\\bob\\y"));
-    EXPECT_EQ(folders.expandEnvironment(QStringLiteral("%ProgramFiles%|%ALLUSERSPROFILE%|%public%")),
-              QStringLiteral("C:\\Program Files|C:\\ProgramData|C:\\users\\Public"));
+    EXPECT_EQ(
+        folders.expandEnvironment(QStringLiteral("%ProgramFiles%|%ALLUSERSPROFILE%|%public%")),
+        QStringLiteral("C:\\Program Files|C:\\ProgramData|C:\\users\\Public"));
     EXPECT_EQ(folders.expandEnvironment(QStringLiteral("100% %nothing% %windir%")),
               QStringLiteral("100% %nothing% C:\\windows"));
-    EXPECT_EQ(folders.expandEnvironment(QStringLiteral("no references")), QStringLiteral("no references"));
+    EXPECT_EQ(folders.expandEnvironment(QStringLiteral("no references")),
+              QStringLiteral("no references"));
     EXPECT_EQ(folders.expandEnvironment(QStringLiteral("%TEMP%")),
               QStringLiteral("C:\\users\\bob\\AppData\\Local\\Temp"));
 }

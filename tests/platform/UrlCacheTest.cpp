@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QtEndian>
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace veridon;

@@ -1,4 +1,5 @@
 #include "platform/posix/WineRegistryFile.h"
+
 #include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
@@ -77,14 +78,15 @@ TEST(WineRegistryFile, ReadsEverySyntaxTheWineserverWrites)
     QString units;
     for (qsizetype i = 0; i + 1 < raw.data.size(); i += 2)
         units += QChar(char16_t(uchar(raw.data[i]) | (uchar(raw.data[i + 1]) << 8)));
-    const QString expected = QStringLiteral("tab\there\nnew\r") + QChar(0) + QStringLiteral("zero") +
-                             QChar(7) + QChar(27) + QChar(0xe9) + QStringLiteral("t") + QChar(0x263a) +
-                             QChar(0xd83d) + QChar(0xde00) + QChar(0x7f) + QChar(1) +
-                             QStringLiteral("a") + QChar(0);
+    const QString expected = QStringLiteral("tab\there\nnew\r") + QChar(0) +
+                             QStringLiteral("zero") + QChar(7) + QChar(27) + QChar(0xe9) +
+                             QStringLiteral("t") + QChar(0x263a) + QChar(0xd83d) + QChar(0xde00) +
+                             QChar(0x7f) + QChar(1) + QStringLiteral("a") + QChar(0);
     EXPECT_EQ(units, expected);
     EXPECT_EQ(escapes, QStringLiteral("tab\there\nnew\r"));
 
-    EXPECT_EQ(file.subkeys(keyPath("SOFTWARE")), (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_EQ(file.subkeys(keyPath("SOFTWARE")),
+              (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(file.subkeys(a), QStringList{QStringLiteral("Sub[1]")});
     EXPECT_TRUE(file.keyExists(keyPath("Software\\a\\sub[1]")));
     EXPECT_FALSE(file.keyExists(keyPath("Software\\C")));
@@ -105,14 +107,17 @@ TEST(WineRegistryFile, WritesValuesExactlyAsTheWineserver)
         {RegValue::fromString(QStringLiteral("n"), QStringLiteral("%A%"), RegType::ExpandString),
          "\"n\"=str(2):\"%A%\"\n"},
         {RegValue::fromString(QStringLiteral("n"), QString(QChar(0xe9)) + QStringLiteral("a") +
-                                                      QChar(0xe9) + QStringLiteral("g") + QChar(1) +
-                                                      QStringLiteral("7") + QChar(1) + QChar(9)),
+                                                       QChar(0xe9) + QStringLiteral("g") +
+                                                       QChar(1) + QStringLiteral("7") + QChar(1) +
+                                                       QChar(9)),
          "\"n\"=\"\\x00e9a\\xe9g\\0017\\1\\t\"\n"},
         {RegValue::fromDword(QStringLiteral("d"), 0xdeadbeef), "\"d\"=dword:deadbeef\n"},
         {RegValue::fromMultiString(QStringLiteral("m"), {QStringLiteral("a"), QStringLiteral("b")}),
          "\"m\"=str(7):\"a\\0b\\0\"\n"},
-        {RegValue{QStringLiteral("b"), RegType::Binary, QByteArray("\x00\x10", 2)}, "\"b\"=hex:00,10\n"},
-        {RegValue{QStringLiteral("s"), RegType::String, QByteArray("a\0b", 3)}, "\"s\"=hex(1):61,00,62\n"},
+        {RegValue{QStringLiteral("b"), RegType::Binary, QByteArray("\x00\x10", 2)},
+         "\"b\"=hex:00,10\n"},
+        {RegValue{QStringLiteral("s"), RegType::String, QByteArray("a\0b", 3)},
+         "\"s\"=hex(1):61,00,62\n"},
         {RegValue{QStringLiteral("e"), 0x20, QByteArray()}, "\"e\"=hex(20):\n"},
     };
     for (const auto& c : cases)
@@ -121,13 +126,18 @@ TEST(WineRegistryFile, WritesValuesExactlyAsTheWineserver)
     // Long data wraps after 76 columns with "\" and a two-space indent.
     const QByteArray wrapped = WineRegistryFile::formatValue(
         RegValue{QStringLiteral("SymbolicLinkValue"), RegType::Link, QByteArray(50, 'A')});
-    EXPECT_EQ(wrapped, QByteArray("\"SymbolicLinkValue\"=hex(6):"
-                                  "41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,\\\n  "
-                                  "41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,\\\n  "
-                                  "41,41,41,41,41,41,41,41\n"));
+    EXPECT_EQ(
+        wrapped,
+        QByteArray(
+            "\"SymbolicLinkValue\"=hex(6):"
+            "41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,\\\n  "
+            "41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,41,\\\n  "
+            "41,41,41,41,41,41,41,41\n"));
     // And reads back to the same value.
-    const WineRegistryFile file = WineRegistryFile::parse("WINE REGISTRY Version 2\n\n[K] 1\n" + wrapped);
-    EXPECT_EQ(file.value(keyPath("K"), QStringLiteral("symboliclinkvalue"))->data, QByteArray(50, 'A'));
+    const WineRegistryFile file =
+        WineRegistryFile::parse("WINE REGISTRY Version 2\n\n[K] 1\n" + wrapped);
+    EXPECT_EQ(file.value(keyPath("K"), QStringLiteral("symboliclinkvalue"))->data,
+              QByteArray(50, 'A'));
 }
 
 TEST(WineRegistryFile, ChangesRewriteOnlyTheirKey)
@@ -135,7 +145,8 @@ TEST(WineRegistryFile, ChangesRewriteOnlyTheirKey)
     WineRegistryFile file = WineRegistryFile::parse(kSample);
     const quint64 now = 0x1dd88a713a87290ULL; // 2026, like a fresh prefix
     file.setValue(keyPath("Software\\B"), RegValue::fromDword(QStringLiteral("a"), 7), now);
-    file.setValue(keyPath("Software\\B"), RegValue::fromString(QStringLiteral("V"), QStringLiteral("2")), now);
+    file.setValue(keyPath("Software\\B"),
+                  RegValue::fromString(QStringLiteral("V"), QStringLiteral("2")), now);
     QByteArray expected = kSample;
     expected.replace("[Software\\\\B] 1700000002\n#time=1da1234567890ad\n\"v\"=\"1\"\n",
                      "[Software\\\\B] 1796907906\n#time=1dd88a713a87290\n\"a\"=dword:00000007\n"
@@ -153,7 +164,8 @@ TEST(WineRegistryFile, NewKeysGoWhereTheWineserverWouldPutThem)
     file.createKey(keyPath("Software\\AA\\New"), 0x1dd88a713a87290ULL);
     const QByteArray text = file.serialize();
     const qsizetype sub = text.indexOf("[Software\\\\A\\\\Sub\\[1\\]]");
-    const qsizetype added = text.indexOf("\n\n[Software\\\\AA\\\\New] 1796907906\n#time=1dd88a713a87290\n");
+    const qsizetype added =
+        text.indexOf("\n\n[Software\\\\AA\\\\New] 1796907906\n#time=1dd88a713a87290\n");
     const qsizetype b = text.indexOf("[Software\\\\B]");
     EXPECT_GT(added, sub);
     EXPECT_LT(added, b);
@@ -209,28 +221,36 @@ this line means nothing
         EXPECT_FALSE(file.value(key, QString::fromLatin1(name)).has_value()) << name;
 
     // A change to that key still carries the bad lines through.
-    file.setValue(key, RegValue::fromString(QStringLiteral("new"), QStringLiteral("3")), 0x1dd88a713a87290ULL);
+    file.setValue(key, RegValue::fromString(QStringLiteral("new"), QStringLiteral("3")),
+                  0x1dd88a713a87290ULL);
     const QByteArray changed = file.serialize();
-    for (const char* line : {"\"unclosed=\"x\n", "\"badescape\"=\"a\\qb\"\n", "this line means nothing\n",
-                             "[no closing bracket\n", "\"truncated\"=hex:01,02,\\\n"})
+    for (const char* line :
+         {"\"unclosed=\"x\n", "\"badescape\"=\"a\\qb\"\n", "this line means nothing\n",
+          "[no closing bracket\n", "\"truncated\"=hex:01,02,\\\n"})
         EXPECT_TRUE(changed.contains(line)) << line;
     EXPECT_EQ(WineRegistryFile::parse(changed).value(key, QStringLiteral("new"))->toText(),
               QStringLiteral("3"));
 
-    const QByteArray longLine = "WINE REGISTRY Version 2\n\n[K] 1\n\"v\"=\"" + QByteArray(300000, 'x') + "\"\n";
+    const QByteArray longLine =
+        "WINE REGISTRY Version 2\n\n[K] 1\n\"v\"=\"" + QByteArray(300000, 'x') + "\"\n";
     EXPECT_EQ(WineRegistryFile::parse(longLine).serialize(), longLine);
-    EXPECT_EQ(WineRegistryFile::parse(QByteArray("\0\xff\n[", 4)).serialize(), QByteArray("\0\xff\n[", 4));
+    EXPECT_EQ(WineRegistryFile::parse(QByteArray("\0\xff\n[", 4)).serialize(),
+              QByteArray("\0\xff\n[", 4));
 }
 
 TEST(WineRegistryFile, AKeyNamedTwiceReadsLikeWineLoadsIt)
 {
-    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"first\"\n\"b\"=\"1\"\n\n[K] 2\n\"a\"=\"second\"\n";
+    const QByteArray text = "WINE REGISTRY Version 2\n\n[K] 1\n\"a\"=\"first\"\n\"b\"=\"1\"\n\n[K] "
+                            "2\n\"a\"=\"second\"\n";
     WineRegistryFile file = WineRegistryFile::parse(text);
     EXPECT_EQ(file.value(keyPath("k"), QStringLiteral("A"))->toText(), QStringLiteral("second"));
     const QList<RegValue> values = file.values(keyPath("K"));
     ASSERT_EQ(values.size(), 2);
     EXPECT_EQ(values[0].toText(), QStringLiteral("second"));
-    file.setValue(keyPath("K"), RegValue::fromString(QStringLiteral("a"), QStringLiteral("third")), 1);
-    EXPECT_EQ(WineRegistryFile::parse(file.serialize()).value(keyPath("K"), QStringLiteral("a"))->toText(),
+    file.setValue(keyPath("K"), RegValue::fromString(QStringLiteral("a"), QStringLiteral("third")),
+                  1);
+    EXPECT_EQ(WineRegistryFile::parse(file.serialize())
+                  .value(keyPath("K"), QStringLiteral("a"))
+                  ->toText(),
               QStringLiteral("third"));
 }

@@ -6,7 +6,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;
@@ -66,14 +65,15 @@ TEST(WineRegistry, RootsMapToThePrefixFiles)
 TEST(WineRegistry, WritesAreSavedAtOnceAndSeenByTheNextReader)
 {
     FixturePrefix prefix;
-    prefix.addRegistryText(QStringLiteral("[HKCU\\Software\\Run]\n\"keep\"=\"1\"\n[HKCU\\Software\\Other]\n\"x\"=\"y\""));
+    prefix.addRegistryText(QStringLiteral(
+        "[HKCU\\Software\\Run]\n\"keep\"=\"1\"\n[HKCU\\Software\\Other]\n\"x\"=\"y\""));
     const QByteArray before = fileText(prefix, "user.reg");
     const QByteArray systemBefore = fileText(prefix, "system.reg");
     {
         auto env = prefix.open();
         Registry& reg = env->registry();
-        reg.writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Run"), QStringLiteral("evil"),
-                        QStringLiteral("C:\\evil.exe"));
+        reg.writeString(RegRoot::CurrentUser, QStringLiteral("Software\\Run"),
+                        QStringLiteral("evil"), QStringLiteral("C:\\evil.exe"));
         reg.writeDword(RegRoot::CurrentUser, QStringLiteral("Software\\New\\Key"),
                        QStringLiteral("n"), 5);
         reg.writeMultiString(RegRoot::CurrentUser, QStringLiteral("Software\\New\\Key"),
@@ -81,20 +81,27 @@ TEST(WineRegistry, WritesAreSavedAtOnceAndSeenByTheNextReader)
     }
     EXPECT_EQ(fileText(prefix, "system.reg"), systemBefore);
     const QByteArray after = fileText(prefix, "user.reg");
-    EXPECT_TRUE(after.contains("[Software\\\\Other] 1700000000\n#time=1da1234567890ab\n\"x\"=\"y\"\n"));
+    EXPECT_TRUE(
+        after.contains("[Software\\\\Other] 1700000000\n#time=1da1234567890ab\n\"x\"=\"y\"\n"));
     EXPECT_TRUE(after.contains("\"keep\"=\"1\"\n\"evil\"=\"C:\\\\evil.exe\"\n") ||
                 after.contains("\"evil\"=\"C:\\\\evil.exe\"\n\"keep\"=\"1\"\n"));
-    EXPECT_FALSE(QDir(prefix.path()).entryList({QStringLiteral("*.reg.*")}, QDir::Files | QDir::Hidden).size());
+    EXPECT_FALSE(QDir(prefix.path())
+                     .entryList({QStringLiteral("*.reg.*")}, QDir::Files | QDir::Hidden)
+                     .size());
 
     auto env = prefix.open();
     Registry& reg = env->registry();
-    EXPECT_EQ(reg.readString(RegRoot::CurrentUser, QStringLiteral("software\\run"), QStringLiteral("EVIL")),
+    EXPECT_EQ(reg.readString(RegRoot::CurrentUser, QStringLiteral("software\\run"),
+                             QStringLiteral("EVIL")),
               QStringLiteral("C:\\evil.exe"));
-    EXPECT_EQ(reg.value(RegRoot::CurrentUser, QStringLiteral("Software\\New\\Key"), QStringLiteral("m"))
-                  ->toMultiString(),
-              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_TRUE(reg.deleteValue(RegRoot::CurrentUser, QStringLiteral("Software\\Run"), QStringLiteral("evil")));
-    EXPECT_FALSE(reg.deleteValue(RegRoot::CurrentUser, QStringLiteral("Software\\Run"), QStringLiteral("evil")));
+    EXPECT_EQ(
+        reg.value(RegRoot::CurrentUser, QStringLiteral("Software\\New\\Key"), QStringLiteral("m"))
+            ->toMultiString(),
+        (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_TRUE(reg.deleteValue(RegRoot::CurrentUser, QStringLiteral("Software\\Run"),
+                                QStringLiteral("evil")));
+    EXPECT_FALSE(reg.deleteValue(RegRoot::CurrentUser, QStringLiteral("Software\\Run"),
+                                 QStringLiteral("evil")));
     EXPECT_TRUE(reg.deleteKeyTree(RegRoot::CurrentUser, QStringLiteral("Software\\New")));
     EXPECT_FALSE(reg.deleteKeyTree(RegRoot::CurrentUser, QStringLiteral("Software\\New")));
     EXPECT_THROW(reg.deleteKeyTree(RegRoot::CurrentUser, QString()), RegistryError);
@@ -104,8 +111,10 @@ TEST(WineRegistry, WritesAreSavedAtOnceAndSeenByTheNextReader)
                  RegistryError);
 
     auto reread = prefix.open();
-    EXPECT_FALSE(reread->registry().keyExists(RegRoot::CurrentUser, QStringLiteral("Software\\New")));
-    EXPECT_EQ(reread->registry().values(RegRoot::CurrentUser, QStringLiteral("Software\\Run")).size(), 1);
+    EXPECT_FALSE(
+        reread->registry().keyExists(RegRoot::CurrentUser, QStringLiteral("Software\\New")));
+    EXPECT_EQ(
+        reread->registry().values(RegRoot::CurrentUser, QStringLiteral("Software\\Run")).size(), 1);
 }
 
 TEST(WineRegistry, MissingFilesAreEmptyAndWrittenInWinesFormat)
@@ -117,7 +126,8 @@ TEST(WineRegistry, MissingFilesAreEmptyAndWrittenInWinesFormat)
     env->registry().writeString(RegRoot::Users, QStringLiteral(".Default\\Control Panel"),
                                 QStringLiteral("v"), QStringLiteral("1"));
     const QByteArray text = fileText(prefix, "userdef.reg");
-    EXPECT_TRUE(text.startsWith("WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\.Default\n"));
+    EXPECT_TRUE(text.startsWith(
+        "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\User\\\\.Default\n"));
     EXPECT_TRUE(text.contains("\n\n[Control Panel] "));
     EXPECT_TRUE(text.endsWith("\"v\"=\"1\"\n"));
 }
@@ -129,8 +139,9 @@ TEST(WineRegistry, WithoutAPrefixEverythingIsMissingAndWritesAreRefused)
     EXPECT_FALSE(reg.keyExists(RegRoot::LocalMachine, QStringLiteral("Software")));
     EXPECT_TRUE(reg.subkeys(RegRoot::Users, QString()).isEmpty());
     EXPECT_TRUE(reg.values(RegRoot::CurrentUser, QStringLiteral("Environment")).isEmpty());
-    EXPECT_THROW(reg.writeDword(RegRoot::CurrentUser, QStringLiteral("Software"), QStringLiteral("x"), 1),
-                 RegistryError);
+    EXPECT_THROW(
+        reg.writeDword(RegRoot::CurrentUser, QStringLiteral("Software"), QStringLiteral("x"), 1),
+        RegistryError);
     EXPECT_TRUE(env->shellFolders().windowsFolder().isEmpty());
     EXPECT_TRUE(env->shellFolders().specialFolder(Csidl::AppData).isEmpty());
     EXPECT_TRUE(env->prefixDir().isEmpty());

@@ -1,5 +1,6 @@
-#include "remedy/RecentActiveThreats.h"
 #include "remedy/RegistryTrace.h"
+
+#include "remedy/RecentActiveThreats.h"
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
 
@@ -39,12 +40,12 @@ struct RecentActiveArea : ::testing::Test
         tables.setCore(QStringLiteral("Extra.db"), extra);
         auto environment = prefix.open();
         test::AreaHarness harness(*environment, tables);
-        scanRecentActiveThreats(harness.session(), [this](ScanSession&, int index,
-                                                          const QString& threatName,
-                                                          const QString& entry) {
-            fileTraces.append(QString::number(index) + QLatin1Char(' ') + threatName +
-                              QLatin1Char('|') + entry);
-        });
+        scanRecentActiveThreats(
+            harness.session(),
+            [this](ScanSession&, int index, const QString& threatName, const QString& entry) {
+                fileTraces.append(QString::number(index) + QLatin1Char(' ') + threatName +
+                                  QLatin1Char('|') + entry);
+            });
         objectsScanned = harness.session().objectsScanned();
         positions = harness.host.positions;
         return harness.rows();
@@ -57,8 +58,7 @@ struct TraceCase
     QStringList rows;
 };
 
-class RegistryTraceForms : public RecentActiveArea,
-                           public ::testing::WithParamInterface<TraceCase>
+class RegistryTraceForms : public RecentActiveArea, public ::testing::WithParamInterface<TraceCase>
 {
 };
 
@@ -116,10 +116,10 @@ TEST_F(RecentActiveArea, FileTracesGoToTheFileSide)
                                   QStringLiteral("Long.D,HKEY_LOCAL_MACHINE\\Software\\EvilCorp"),
                                   QStringLiteral("no comma at all")});
     EXPECT_EQ(rows, QStringList({"4-2 Registry Key HKEY_LOCAL_MACHINE\\Software\\EvilCorp"}));
-    EXPECT_EQ(fileTraces, QStringList({"0 File.A|%SYSDIR%\\evil.dll ,MZ",
-                                       "2 Users.C|HKU\\.Default\\Software\\EvilCorp",
-                                       "3 Long.D|HKEY_LOCAL_MACHINE\\Software\\EvilCorp",
-                                       "4 |no comma at all"}));
+    EXPECT_EQ(fileTraces,
+              QStringList(
+                  {"0 File.A|%SYSDIR%\\evil.dll ,MZ", "2 Users.C|HKU\\.Default\\Software\\EvilCorp",
+                   "3 Long.D|HKEY_LOCAL_MACHINE\\Software\\EvilCorp", "4 |no comma at all"}));
     EXPECT_EQ(objectsScanned, 5);
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), 2 + 33);

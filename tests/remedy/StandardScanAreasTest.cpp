@@ -1,4 +1,5 @@
 #include "remedy/StandardScanAreas.h"
+
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
 
@@ -32,8 +33,9 @@ TEST(StandardScanAreas, RunsEveryAreaInOrderOverOnePrefix)
                                    "Start Page=*evil*,about:blank")});
     tables.setCore(QStringLiteral("HotKey.db"), {QStringLiteral("HKLM\\Software\\Classes\\CLSID")});
     tables.setCore(QStringLiteral("Guid.db"), {QStringLiteral("Spy.Guid,{G1}")});
-    tables.setCore(QStringLiteral("Extra.db"), {QStringLiteral("Spy.Trace,HKLM\\Software\\EvilCorp"),
-                                                QStringLiteral("Spy.File, %WINDIR%\\evil.txt")});
+    tables.setCore(QStringLiteral("Extra.db"),
+                   {QStringLiteral("Spy.Trace,HKLM\\Software\\EvilCorp"),
+                    QStringLiteral("Spy.File, %WINDIR%\\evil.txt")});
     prefix.addFile(QStringLiteral("C:\\windows\\evil.txt"), "planted");
 
     auto environment = prefix.open();
@@ -42,9 +44,10 @@ TEST(StandardScanAreas, RunsEveryAreaInOrderOverOnePrefix)
     bool removed = false;
     TSdScanThread::Parameters parameters;
     parameters.areasText = QStringLiteral("111111111");
-    TSdScanThread thread(host, *environment, parameters,
-                         standardScanAreas(QStringLiteral("Windows Vista"), [&] { removed = true; }),
-                         tables.reader(), [](const QStringList& lines) { return lines; }, nullptr);
+    TSdScanThread thread(
+        host, *environment, parameters,
+        standardScanAreas(QStringLiteral("Windows Vista"), [&] { removed = true; }),
+        tables.reader(), [](const QStringList& lines) { return lines; }, nullptr);
     thread.run();
     EXPECT_TRUE(thread.failure().isEmpty()) << thread.failure().toStdString();
     EXPECT_EQ(host.rowTexts(),
@@ -63,9 +66,10 @@ TEST(StandardScanAreas, RunsEveryAreaInOrderOverOnePrefix)
     // Removal runs the routine it was given, and nothing else.
     parameters.runMode = RunMode::Removal;
     test::RecordingScanHost removalHost;
-    TSdScanThread removal(removalHost, *environment, parameters,
-                          standardScanAreas(QString(), [&] { removed = true; }), tables.reader(),
-                          [](const QStringList& lines) { return lines; }, nullptr);
+    TSdScanThread removal(
+        removalHost, *environment, parameters,
+        standardScanAreas(QString(), [&] { removed = true; }), tables.reader(),
+        [](const QStringList& lines) { return lines; }, nullptr);
     removal.run();
     EXPECT_TRUE(removed);
     EXPECT_TRUE(removalHost.commands.empty());

@@ -1,4 +1,5 @@
 #include "remedy/SystemHijacks.h"
+
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
 
@@ -8,7 +9,8 @@ using namespace veridon;
 
 namespace {
 
-const QString kHijackedKeys = QStringLiteral(R"([HKLM\Software\Microsoft\Windows NT\CurrentVersion\Winlogon]
+const QString kHijackedKeys =
+    QStringLiteral(R"([HKLM\Software\Microsoft\Windows NT\CurrentVersion\Winlogon]
 "Shell"="  evil.exe  "
 "Userinit"=str(2):"C:\\windows\\system32\\userinit.exe,"
 [HKCU\Software\Microsoft\Internet Explorer\Main]
@@ -112,10 +114,11 @@ TEST_F(SystemHijacksArea, OsTagMustNameTheRunningSystem)
 
 TEST_F(SystemHijacksArea, OnlyTheThreeNamedHivesAreChecked)
 {
-    EXPECT_TRUE(run({QStringLiteral("T,HKU\\S-1-5-21-0-0-0-1000\\Software\\Hijacked|Shell=evil.exe,x"),
-                     QStringLiteral("T,hklm\\Software\\Microsoft\\Windows NT\\CurrentVersion\\"
-                                    "Winlogon|Shell=evil.exe,x")})
-                    .isEmpty());
+    EXPECT_TRUE(
+        run({QStringLiteral("T,HKU\\S-1-5-21-0-0-0-1000\\Software\\Hijacked|Shell=evil.exe,x"),
+             QStringLiteral("T,hklm\\Software\\Microsoft\\Windows NT\\CurrentVersion\\"
+                            "Winlogon|Shell=evil.exe,x")})
+            .isEmpty());
     EXPECT_EQ(objectsScanned, 2);
 }
 

@@ -37,8 +37,14 @@ public:
     QString status;
 
     void setStatus(const QString& text) override { status = text; }
-    void setProgress(int position, int maximum) override { progress.emplace_back(position, maximum); }
-    void setCaption(std::size_t row, const QString& caption) override { captions.at(row) = caption; }
+    void setProgress(int position, int maximum) override
+    {
+        progress.emplace_back(position, maximum);
+    }
+    void setCaption(std::size_t row, const QString& caption) override
+    {
+        captions.at(row) = caption;
+    }
     void setImageIndex(std::size_t row, int imageIndex) override { images.at(row) = imageIndex; }
     void postCommand(int code, int param) override { commands.emplace_back(code, param); }
 };
@@ -103,9 +109,10 @@ TEST_F(ThreatRemoverTest, FilesAreQuarantinedReadOnlyClearedAndDeleted)
     prefix.addFile(QStringLiteral("C:\\evil\\kept.exe"), "MZ not ticked");
     const std::vector<ResultRow> rows{
         row(QStringLiteral("Trojan.A"), QStringLiteral("File"), QStringLiteral("C:\\evil\\a.exe")),
-        row(QStringLiteral("Trojan.K"), QStringLiteral("File"), QStringLiteral("C:\\evil\\kept.exe"),
-            {}, false),
-        row(QStringLiteral("Trojan.Gone"), QStringLiteral("File"), QStringLiteral("C:\\evil\\never.exe")),
+        row(QStringLiteral("Trojan.K"), QStringLiteral("File"),
+            QStringLiteral("C:\\evil\\kept.exe"), {}, false),
+        row(QStringLiteral("Trojan.Gone"), QStringLiteral("File"),
+            QStringLiteral("C:\\evil\\never.exe")),
     };
     RecordingRemovalHost host(rows.size());
     ThreatRemover r = remover(host);
@@ -117,7 +124,8 @@ TEST_F(ThreatRemoverTest, FilesAreQuarantinedReadOnlyClearedAndDeleted)
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_EQ(entries[0].path, QStringLiteral("C:\\evil\\a.exe"));
     EXPECT_EQ(entries[0].virusName, QStringLiteral("Trojan.A"));
-    EXPECT_TRUE(QFileInfo::exists(QuarantineStore(quarantineFolder(), *environment).objectPath(entries[0].id)));
+    EXPECT_TRUE(QFileInfo::exists(
+        QuarantineStore(quarantineFolder(), *environment).objectPath(entries[0].id)));
 
     EXPECT_EQ(host.captions[0], QStringLiteral("Quarantined - Trojan.A"));
     EXPECT_EQ(host.captions[1], QString()); // unticked: untouched
@@ -262,18 +270,23 @@ TEST_F(ThreatRemoverTest, RegistryKeysValuesAndHijackedData)
             QStringLiteral("HKEY_CURRENT_USER\\Software\\Main Value=Start Page"),
             QStringLiteral("http://bad.example/^about:blank")),
         row(QStringLiteral("D"), QStringLiteral("Registry Data"),
-            QStringLiteral("HKEY_CURRENT_USER\\Software\\Main Value=NoTaskMgr"), QStringLiteral("1|0")),
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Main Value=NoTaskMgr"),
+            QStringLiteral("1|0")),
         row(QStringLiteral("N"), QStringLiteral("Registry Data"),
-            QStringLiteral("HKEY_CURRENT_USER\\Software\\Main Value=Other"), QStringLiteral("1|zero")),
-        row(QStringLiteral("R"), QStringLiteral("Registry Key"), QStringLiteral("HKEY_CURRENT_USER")),
+            QStringLiteral("HKEY_CURRENT_USER\\Software\\Main Value=Other"),
+            QStringLiteral("1|zero")),
+        row(QStringLiteral("R"), QStringLiteral("Registry Key"),
+            QStringLiteral("HKEY_CURRENT_USER")),
     };
     RecordingRemovalHost host(rows.size());
     ThreatRemover r = remover(host);
     r.run(rows);
 
     Registry& reg = environment->registry();
-    EXPECT_FALSE(reg.value(RegRoot::LocalMachine, QStringLiteral("Software\\Run"), QStringLiteral("x")));
-    EXPECT_TRUE(reg.value(RegRoot::LocalMachine, QStringLiteral("Software\\Run"), QStringLiteral("y")));
+    EXPECT_FALSE(
+        reg.value(RegRoot::LocalMachine, QStringLiteral("Software\\Run"), QStringLiteral("x")));
+    EXPECT_TRUE(
+        reg.value(RegRoot::LocalMachine, QStringLiteral("Software\\Run"), QStringLiteral("y")));
     EXPECT_TRUE(reg.keyExists(RegRoot::LocalMachine, QStringLiteral("Software\\Run")));
     EXPECT_FALSE(reg.keyExists(RegRoot::CurrentUser, QStringLiteral("Software\\EvilCorp")));
     EXPECT_EQ(reg.readString(RegRoot::CurrentUser, QStringLiteral("Software\\Main"),
@@ -309,8 +322,9 @@ TEST_F(ThreatRemoverTest, FoldersGoLastDepthFirstAndLinksAreRemovedAsLinks)
                         QFile::encodeName(linkInside).constData()),
               0);
     const QString linkedFile = prefix.hostPath(QStringLiteral("C:\\ads\\one\\file-link.txt"));
-    ASSERT_EQ(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkedFile).constData()),
-              0);
+    ASSERT_EQ(
+        ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(linkedFile).constData()),
+        0);
     prefix.addFile(QStringLiteral("C:\\ads\\late.exe"), "MZ");
 
     const std::vector<ResultRow> rows{
@@ -515,7 +529,8 @@ TEST_F(ThreatRemoverTest, ProgressRunsThroughItsStepsAndEndsFull)
 {
     std::vector<ResultRow> rows;
     for (int i = 0; i < 10; ++i)
-        rows.push_back(row(QStringLiteral("T%1").arg(i), QStringLiteral("Other"), QStringLiteral("x%1").arg(i)));
+        rows.push_back(row(QStringLiteral("T%1").arg(i), QStringLiteral("Other"),
+                           QStringLiteral("x%1").arg(i)));
     RecordingRemovalHost host(rows.size());
     remover(host).run(rows);
     // n = 10: maximum 10 + Round(5.5) + 100 = 116; 100 single steps first.

@@ -1,4 +1,5 @@
 #include "remedy/WindowsRegistry.h"
+
 #include "support/AreaHarness.h"
 #include "support/FixturePrefix.h"
 
@@ -37,13 +38,15 @@ TEST_F(WindowsRegistryArea, ReportsIdentifiersAsSubkeysAndValueNames)
 "Good"="C:\\good.exe"
 [HKLM\Software\Carried\{CCCC-3333}]
 )"));
-    tables.setCore(QStringLiteral("HotKey.db"),
-                   {QStringLiteral("HKLM\\Software\\Classes\\CLSID"),
-                    QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats")});
+    tables.setCore(
+        QStringLiteral("HotKey.db"),
+        {QStringLiteral("HKLM\\Software\\Classes\\CLSID"),
+         QStringLiteral("HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Ext\\Stats")});
     tables.setCore(QStringLiteral("HotVal.db"),
                    {QStringLiteral("HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Run")});
-    tables.setCore(QStringLiteral("Guid.db"), {QStringLiteral("Adware.Foo, {AAAA-1111} ,more,fields"),
-                                               QStringLiteral("Clean.Thing,{BBBB-2222}")});
+    tables.setCore(QStringLiteral("Guid.db"),
+                   {QStringLiteral("Adware.Foo, {AAAA-1111} ,more,fields"),
+                    QStringLiteral("Clean.Thing,{BBBB-2222}")});
     // Addition lines follow the core lines in the numbering.
     tables.setAddition(QStringLiteral("Guid.db"), {QStringLiteral("Spy.Run,BadRun")});
 
@@ -121,8 +124,8 @@ TEST_F(WindowsRegistryArea, EmptyIdentifierNeverReportsTheLocationItself)
 
 TEST_F(WindowsRegistryArea, ProgressEndsAtTheAreaShare)
 {
-    tables.setCore(QStringLiteral("Guid.db"), {QStringLiteral("A,{1}"), QStringLiteral("B,{2}"),
-                                               QStringLiteral("C,{3}")});
+    tables.setCore(QStringLiteral("Guid.db"),
+                   {QStringLiteral("A,{1}"), QStringLiteral("B,{2}"), QStringLiteral("C,{3}")});
     run();
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), 2 + 7);

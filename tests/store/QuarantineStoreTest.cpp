@@ -21,11 +21,9 @@
 #include <QLocale>
 #include <QRandomGenerator>
 #include <QSet>
-
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <csignal>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
@@ -94,7 +92,8 @@ TEST_F(QuarantineTest, FirstQuarantineCreatesTheIndexAndTheObject)
     EXPECT_EQ(ini.sections(), QStringList{id});
     EXPECT_EQ(ini.readString(id, "VirusName"), "Trojan.Test");
     EXPECT_EQ(ini.readString(id, "Path"), path);
-    EXPECT_TRUE(QDateTime::fromString(ini.readString(id, "DealTime"), "MM/dd/yyyy HH:mm:ss").isValid());
+    EXPECT_TRUE(
+        QDateTime::fromString(ini.readString(id, "DealTime"), "MM/dd/yyyy HH:mm:ss").isValid());
 
     TZLBArc2 object;
     object.OpenArchive(zone(id));
@@ -171,7 +170,8 @@ TEST_F(QuarantineTest, FailedRestoreKeepsTheObject)
               QuarantineStore::kRestoreFailed);
     EXPECT_TRUE(QFile::exists(zone(id)));
     EXPECT_EQ(store.List().size(), 1u);
-    EXPECT_EQ(failure([&] { store.Restore("nosuchid", "C:\\x.exe"); }), QuarantineStore::kRestoreFailed);
+    EXPECT_EQ(failure([&] { store.Restore("nosuchid", "C:\\x.exe"); }),
+              QuarantineStore::kRestoreFailed);
     EXPECT_FALSE(QFile::exists(dir.file("c/x.exe")));
     // An id is a name inside the quarantine folder, never a way out of it.
     dir.write("program/secret", "not an object");
@@ -195,8 +195,9 @@ TEST_F(QuarantineTest, DeleteOfALockedObjectMarksItForRestart)
     store.removeFile = [](const QString&) { return false; };
     EXPECT_TRUE(store.Delete(id).isEmpty());
     EXPECT_TRUE(index().sections().isEmpty());
-    const auto pending = registry.value(RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey),
-                                        QString::fromUtf16(kPendingRenames));
+    const auto pending =
+        registry.value(RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey),
+                       QString::fromUtf16(kPendingRenames));
     ASSERT_TRUE(pending.has_value());
     const QStringList pairs = pending->toMultiString();
     ASSERT_GE(pairs.size(), 1);
@@ -547,19 +548,22 @@ TEST(QuarantineInPrefix, QuarantinesRestoresAndMarksLockedObjectsInTheRegistry)
     {
         std::unique_ptr<Environment> environment = prefix.open();
         QuarantineStore store(QuarantineStore::folderOf(programDir), *environment);
-        const QString id = store.Quarantine("c:\\Users\\Ann\\desktop\\EICAR.COM", "EICAR-Test-File");
+        const QString id =
+            store.Quarantine("c:\\Users\\Ann\\desktop\\EICAR.COM", "EICAR-Test-File");
         store.Restore(id, "C:\\users\\ann\\restored.com");
         EXPECT_EQ(readAll(prefix.hostPath("C:\\users\\ann\\restored.com")),
                   "X5O!P%@AP[4\\PZX54(P^)7CC)7}$EICAR");
 
-        const QString locked = store.Quarantine("C:\\users\\ann\\Desktop\\eicar.com", "EICAR-Test-File");
+        const QString locked =
+            store.Quarantine("C:\\users\\ann\\Desktop\\eicar.com", "EICAR-Test-File");
         store.removeFile = [](const QString&) { return false; };
         EXPECT_TRUE(store.Delete(locked).isEmpty());
         EXPECT_TRUE(store.List().empty());
     }
     std::unique_ptr<Environment> reopened = prefix.open();
-    const auto pending = reopened->registry().value(
-        RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey), QString::fromUtf16(kPendingRenames));
+    const auto pending =
+        reopened->registry().value(RegRoot::LocalMachine, QString::fromUtf16(kSessionManagerKey),
+                                   QString::fromUtf16(kPendingRenames));
     ASSERT_TRUE(pending.has_value());
     const QStringList names = pending->toMultiString();
     ASSERT_FALSE(names.isEmpty());

@@ -12,9 +12,7 @@
 
 #include <QBuffer>
 #include <QFile>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 

@@ -1,5 +1,6 @@
-#include "platform/HostFileError.h"
 #include "store/TExtIniFile.h"
+
+#include "platform/HostFileError.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

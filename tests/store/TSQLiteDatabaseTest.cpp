@@ -1,9 +1,9 @@
-#include "store/ESQLiteException.h"
 #include "store/TSQLiteDatabase.h"
+
+#include "store/ESQLiteException.h"
 #include "support/TempDir.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;
@@ -45,7 +45,7 @@ TEST_F(SQLiteTest, ColumnKindsComeFromDeclaredTypesOrTheFirstRow)
     db.ExecSQL("insert into t values (null, null, null, null, null, null, null, null)");
     auto table = db.GetTable("select i, b, n, r, x, v, k, w, 3 + 4 as e, 0.5 as f from t");
     using K = TSQLiteTable::Kind;
-    const K expected[] = {K::Integer, K::Integer, K::Float, K::Float, K::Text,
+    const K expected[] = {K::Integer, K::Integer, K::Float, K::Float,   K::Text,
                           K::Text,    K::Blob,    K::Text,  K::Integer, K::Float};
     ASSERT_EQ(table->ColCount(), 10);
     for (int c = 0; c < 10; ++c)
@@ -57,7 +57,9 @@ TEST_F(SQLiteTest, ColumnKindsComeFromDeclaredTypesOrTheFirstRow)
     EXPECT_EQ(table->FieldAsDouble(2), 1.5);
     EXPECT_EQ(table->FieldAsString(3), "2.25");
     EXPECT_EQ(table->FieldAsString("x"), "text");
-    EXPECT_EQ(table->FieldAsBlob(6), QByteArray("\x00\xFF" "A", 3));
+    EXPECT_EQ(table->FieldAsBlob(6), QByteArray("\x00\xFF"
+                                                "A",
+                                                3));
     EXPECT_EQ(table->FieldAsString(7), "7");
     EXPECT_EQ(table->FieldAsInteger("E"), 7);
     EXPECT_EQ(failure([&] { table->FieldAsInteger(4); }), "Not an integer or numeric field");
@@ -98,9 +100,10 @@ TEST_F(SQLiteTest, TablesStayValidAfterLaterStatements)
 
 TEST_F(SQLiteTest, ErrorsCarryCodeFixedTextStatementAndSQLiteMessage)
 {
-    EXPECT_EQ(failure([&] { db.ExecSQL("selec nonsense"); }),
-              "Error executing SQL.\rError [1]: SQL error or missing database.\r\"selec nonsense\": "
-              "near \"selec\": syntax error");
+    EXPECT_EQ(
+        failure([&] { db.ExecSQL("selec nonsense"); }),
+        "Error executing SQL.\rError [1]: SQL error or missing database.\r\"selec nonsense\": "
+        "near \"selec\": syntax error");
     EXPECT_TRUE(failure([&] { db.ExecSQL(""); }).startsWith("Could not prepare SQL statement"));
     db.ExecSQL("create table u (k text primary key)");
     db.ExecSQL("insert into u values ('a')");
@@ -108,7 +111,9 @@ TEST_F(SQLiteTest, ErrorsCarryCodeFixedTextStatementAndSQLiteMessage)
     EXPECT_TRUE(duplicate.startsWith("Error executing SQL statement.\rError [19]: Abort due to "
                                      "contraint violation.\r\"insert into u values ('a')\": "))
         << duplicate.toStdString();
-    EXPECT_TRUE(failure([&] { db.GetTable("select * from missing"); }).startsWith("Error executing SQL.\r"));
+    EXPECT_TRUE(failure([&] {
+                    db.GetTable("select * from missing");
+                }).startsWith("Error executing SQL.\r"));
 }
 
 TEST(SQLiteErrorTexts, ByCode)
@@ -167,7 +172,10 @@ TEST_F(SQLiteTest, ParametersAndPreparedStatementsCarryAnyText)
     db.BeginTransaction();
     auto insert = db.Prepare("insert into cainfo (path, md5, size) values (?, ?, ?)");
     for (int i = 0; i < 500; ++i)
-        insert->bind(1, QString("C:\\f%1'.exe").arg(i)).bind(2, QString("md5-%1").arg(i)).bind(3, qint64(i)).Exec();
+        insert->bind(1, QString("C:\\f%1'.exe").arg(i))
+            .bind(2, QString("md5-%1").arg(i))
+            .bind(3, qint64(i))
+            .Exec();
     db.Commit();
     EXPECT_EQ(db.GetTable("select count(*) as n from cainfo")->FieldAsInteger("n"), 501);
 
@@ -184,7 +192,8 @@ TEST(SQLiteOpen, FailureNamesTheFileAndSQLitesReason)
     TempDir dir;
     const QString path = dir.file("missing/folder/db.sqlite");
     const QString message = failure([&] { TSQLiteDatabase db(path); });
-    EXPECT_TRUE(message.startsWith("Failed to open database \"" + path + "\" : ")) << message.toStdString();
+    EXPECT_TRUE(message.startsWith("Failed to open database \"" + path + "\" : "))
+        << message.toStdString();
     EXPECT_GT(message.size(), QString("Failed to open database \"" + path + "\" : ").size());
 
     const QString junk = dir.write("junk.db", QByteArray(4096, 'x'));

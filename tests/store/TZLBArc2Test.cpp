@@ -1,5 +1,6 @@
-#include "store/EZLBArchive.h"
 #include "store/TZLBArc2.h"
+
+#include "store/EZLBArchive.h"
 #include "store/ZLBCipher.h"
 #include "support/ArchiveFixture.h"
 #include "support/TempDir.h"
@@ -7,7 +8,6 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
-
 #include <gtest/gtest.h>
 
 using namespace veridon;
@@ -19,7 +19,8 @@ QByteArray text(int lines)
 {
     QByteArray out;
     for (int i = 0; i < lines; ++i)
-        out += "Trojan.Example" + QByteArray::number(i % 7) + ",0123456789abcdef0123456789abcdef\r\n";
+        out +=
+            "Trojan.Example" + QByteArray::number(i % 7) + ",0123456789abcdef0123456789abcdef\r\n";
     return out;
 }
 
@@ -123,8 +124,8 @@ TEST(TZLBArc2, ReadsUncompressedRegistryAndFormatOneArchives)
             fixture.prefix = "MZ-stub";
             fixture.members = {{.name = "a.txt", .content = text(20), .method = 0},
                                {.name = "b.txt", .content = "plain", .method = 1}};
-            const QString path = dir.write(QString("v%1%2.arc").arg(version).arg(compressed),
-                                           buildArchive(fixture));
+            const QString path =
+                dir.write(QString("v%1%2.arc").arg(version).arg(compressed), buildArchive(fixture));
             TZLBArc2 archive;
             archive.OpenArchive(path);
             ASSERT_EQ(archive.Count(), 2) << version << compressed;
@@ -395,7 +396,8 @@ TEST(TZLBArc2, AnyFlippedByteBetweenBaseAndTailIsCaught)
         bad[i] = char(bad[i] ^ 0x20);
         dir.write("flip.arc", bad);
         TZLBArc2 archive;
-        EXPECT_EQ(failure([&] { archive.OpenArchive(path); }), "The archive appears to be corrupted")
+        EXPECT_EQ(failure([&] { archive.OpenArchive(path); }),
+                  "The archive appears to be corrupted")
             << i;
         EXPECT_TRUE(archive.FileName().isEmpty());
     }
@@ -443,12 +445,12 @@ TEST(TZLBArc2, HostileSizesGiveAClearErrorNotACrash)
         return bad;
     };
     const QByteArray cases[] = {
-        good.left(20),                           // shorter than a tail
-        patchTail(0, quint64(1) << 62, 8),       // registry offset beyond the file
-        patchTail(0, quint64(-5), 8),            // negative registry offset
-        patchTail(20, 0xFFFFFFFF, 4),            // registry size beyond the file
-        patchTail(12, 0xFFFFFFFF, 4),            // absurd entry count
-        patchTail(12, 3, 4),                     // more entries than the registry holds
+        good.left(20),                     // shorter than a tail
+        patchTail(0, quint64(1) << 62, 8), // registry offset beyond the file
+        patchTail(0, quint64(-5), 8),      // negative registry offset
+        patchTail(20, 0xFFFFFFFF, 4),      // registry size beyond the file
+        patchTail(12, 0xFFFFFFFF, 4),      // absurd entry count
+        patchTail(12, 3, 4),               // more entries than the registry holds
     };
     int n = 0;
     for (const QByteArray& bad : cases) {
@@ -478,13 +480,13 @@ TEST(TZLBArc2, HostileEntryFieldsAreRefusedBeforeUse)
         return bad;
     };
     const QByteArray cases[] = {
-        patch(512, quint64(1) << 40, 8),  // content far larger than its block
-        patch(512, quint64(-1), 8),       // negative content size
-        patch(536, 1000000, 8),           // block beyond the data area
-        patch(536, quint64(-7), 8),       // negative offset
-        patch(520, quint64(1) << 50, 8),  // compressed size beyond the file
-        patch(548, 9, 1),                 // unknown storage method
-        patch(548, 0, 1),                 // "deflated" but the bytes are no zlib stream
+        patch(512, quint64(1) << 40, 8), // content far larger than its block
+        patch(512, quint64(-1), 8),      // negative content size
+        patch(536, 1000000, 8),          // block beyond the data area
+        patch(536, quint64(-7), 8),      // negative offset
+        patch(520, quint64(1) << 50, 8), // compressed size beyond the file
+        patch(548, 9, 1),                // unknown storage method
+        patch(548, 0, 1),                // "deflated" but the bytes are no zlib stream
     };
     int n = 0;
     for (const QByteArray& bad : cases) {

@@ -1,11 +1,10 @@
-#include "store/Haval256.h"
 #include "store/ZLBCipher.h"
 
+#include "store/Haval256.h"
+
 #include <QBuffer>
-
-#include <openssl/evp.h>
-
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
 
 using namespace veridon;
 
@@ -38,7 +37,9 @@ TEST(ZLBCipher, KeyIsHavalOfSaltAndFirstHalfOfUtf16Password)
 {
     // "qv7315": six characters, so the first six UTF-16LE bytes "q\0v\07\0".
     QByteArray input(reinterpret_cast<const char*>(kSalt.data()), 8);
-    input.append("q\0v\0" "7\0", 6);
+    input.append("q\0v\0"
+                 "7\0",
+                 6);
     EXPECT_EQ(bytes(ZLBCipher::deriveKey(kSalt, "qv7315")),
               QByteArray(reinterpret_cast<const char*>(Haval256::digest(input).data()), 32));
     // A character beyond the first half never enters the key.
@@ -63,8 +64,9 @@ TEST(ZLBCipher, BlockLayoutIsSaltVectorAndCbcWithUnpaddedTail)
         EXPECT_EQ(cipher.left(full), aes(key, plain.left(full), true)) << length;
         if (full < length) {
             // Tail: plaintext XOR the encryption of the last full ciphertext block (or the vector).
-            const QByteArray chain = full ? cipher.mid(full - 16, 16)
-                                          : QByteArray(reinterpret_cast<const char*>(kVector.data()), 16);
+            const QByteArray chain =
+                full ? cipher.mid(full - 16, 16)
+                     : QByteArray(reinterpret_cast<const char*>(kVector.data()), 16);
             const QByteArray stream = aes(key, chain, false);
             for (int i = full; i < length; ++i)
                 EXPECT_EQ(char(cipher[i]), char(plain[i] ^ stream[i - full])) << length << " " << i;

@@ -2,9 +2,8 @@
 
 #include "store/ZLBCipher.h"
 
-#include <zlib.h>
-
 #include <cstring>
+#include <zlib.h>
 
 namespace veridon::test {
 namespace {
@@ -44,12 +43,15 @@ QByteArray memberBlock(const FixtureMember& m)
 {
     const int zlevel[] = {0, 1, -1, 9};
     switch (m.method) {
-    case 0: return zlibCompress(m.content, zlevel[m.level]);
-    case 1: return m.content;
+    case 0:
+        return zlibCompress(m.content, zlevel[m.level]);
+    case 1:
+        return m.content;
     case 2:
-        return ZLBCipher::encryptBytes(zlibCompress(m.content, zlevel[m.level]), m.password,
-                                       m.salt, m.vector);
-    default: return ZLBCipher::encryptBytes(m.content, m.password, m.salt, m.vector);
+        return ZLBCipher::encryptBytes(zlibCompress(m.content, zlevel[m.level]), m.password, m.salt,
+                                       m.vector);
+    default:
+        return ZLBCipher::encryptBytes(m.content, m.password, m.salt, m.vector);
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QString>
-
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -27,12 +26,12 @@ struct FixtureMember
 
 struct FixtureArchive
 {
-    QByteArray prefix;            // bytes before the base
+    QByteArray prefix; // bytes before the base
     std::vector<FixtureMember> members;
-    int formatVersion = 2;        // 1: old tail and 532-byte entries
+    int formatVersion = 2; // 1: old tail and 532-byte entries
     bool compressRegistry = true;
-    int registryLevel = -1;       // zlib level of the registry stream
-    std::vector<int> dataOrder;   // order of the blocks in the data area; empty: member order
+    int registryLevel = -1;     // zlib level of the registry stream
+    std::vector<int> dataOrder; // order of the blocks in the data area; empty: member order
 };
 
 // The archive file's bytes.

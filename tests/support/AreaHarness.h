@@ -40,8 +40,7 @@ struct DefinitionTables
 class AreaHarness
 {
 public:
-    AreaHarness(Environment& environment, const DefinitionTables& tables,
-                ScanOptions options = {})
+    AreaHarness(Environment& environment, const DefinitionTables& tables, ScanOptions options = {})
         : m_session(std::make_unique<ScanSession>(host, environment, std::move(options)))
     {
         m_session->signatures().load(tables.reader());

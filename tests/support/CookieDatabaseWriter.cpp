@@ -1,7 +1,6 @@
 #include "support/CookieDatabaseWriter.h"
 
 #include <QFile>
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 

@@ -7,9 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
-
 #include <stdexcept>
-
 #include <unistd.h>
 
 namespace veridon::test {
@@ -207,7 +205,12 @@ void DemoPrefixBuilder::build(const QString& description)
     start("userdef.reg", "User\\\\.Default");
 
     const QStringList lines = description.split(QLatin1Char('\n'));
-    enum class Section { None, Registry, Files } section = Section::None;
+    enum class Section
+    {
+        None,
+        Registry,
+        Files
+    } section = Section::None;
     QStringList registry;
     int registryStart = 0;
     for (int i = 0; i < lines.size(); ++i) {

@@ -5,9 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace veridon::test {
@@ -15,8 +13,8 @@ namespace {
 
 QByteArray preamble(const char* relativeTo)
 {
-    return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\") + relativeTo +
-           "\n\n#arch=win64\n";
+    return QByteArray("WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\") +
+           relativeTo + "\n\n#arch=win64\n";
 }
 
 } // namespace
@@ -100,9 +98,8 @@ void FixturePrefix::addRegistryText(const QString& text)
 void FixturePrefix::addStandardLayout(const QString& user)
 {
     const QString profile = QStringLiteral("C:\\users\\") + user;
-    for (const char* folder :
-         {"windows\\system32", "windows\\temp", "Program Files\\Common Files", "ProgramData",
-          "users\\Public\\Desktop"})
+    for (const char* folder : {"windows\\system32", "windows\\temp", "Program Files\\Common Files",
+                               "ProgramData", "users\\Public\\Desktop"})
         addFolder(QStringLiteral("C:\\") + QLatin1String(folder));
     for (const char* folder : {"Desktop", "Favorites", "AppData\\Roaming", "AppData\\Local\\Temp"})
         addFolder(profile + QLatin1Char('\\') + QLatin1String(folder));

@@ -28,7 +28,8 @@ public:
 
     // Runs `wine args...` in the prefix; returns its exit code (-1 when it did not
     // finish within the timeout) and its standard output in `output`.
-    int runWine(const QStringList& args, QByteArray* output = nullptr, int timeoutMs = 120000) const;
+    int runWine(const QStringList& args, QByteArray* output = nullptr,
+                int timeoutMs = 120000) const;
     // Ends the prefix's wineserver (it saves the registry files as it goes).
     void stopServer() const;
 

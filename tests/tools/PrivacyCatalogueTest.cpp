@@ -7,11 +7,8 @@
 #include "tools/TraceWipeConfig.h"
 
 #include <QFile>
-
 #include <algorithm>
-
 #include <gtest/gtest.h>
-
 #include <iterator>
 #include <sys/stat.h>
 

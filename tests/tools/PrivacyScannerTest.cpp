@@ -10,9 +10,7 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 using namespace veridon;

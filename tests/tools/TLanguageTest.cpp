@@ -1,4 +1,5 @@
 #include "tools/TLanguage.h"
+
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
+#include "platform/ShellFolders.h"
+#include "support/QtPrinting.h"
 #include "tools/SizeText.h"
 #include "tools/StringHelpers.h"
 #include "tools/WindowsName.h"
-#include "platform/ShellFolders.h"
-#include "support/QtPrinting.h"
 
 #include <gtest/gtest.h>
 
@@ -44,9 +44,9 @@ TEST(WindowsName, ComesFromTheEnvironmentsVersion)
 {
     EXPECT_EQ(GetWindowsName(VersionOnlyFolders("5.1")), "Windows XP");
     EXPECT_EQ(GetWindowsName(VersionOnlyFolders("6.0")), "Windows Vista");
-    EXPECT_EQ(GetWindowsName(VersionOnlyFolders("6.1")), "");   // Windows 7: not named
+    EXPECT_EQ(GetWindowsName(VersionOnlyFolders("6.1")), ""); // Windows 7: not named
     EXPECT_EQ(GetWindowsName(VersionOnlyFolders("10.0")), "");
-    EXPECT_EQ(GetWindowsName(VersionOnlyFolders("")), "");      // unknown
+    EXPECT_EQ(GetWindowsName(VersionOnlyFolders("")), ""); // unknown
     EXPECT_EQ(GetWindowsName(VersionOnlyFolders("5.x")), "");
 }
 
@@ -57,10 +57,14 @@ TEST(WindowsName, NamesOnlyTheVersionsItKnows)
         int platform, major, minor;
         const char* name;
     };
-    const Case cases[] = {{2, 4, 0, "Windows NT"},   {2, 3, 51, "Windows NT"},
-                          {2, 5, 0, "Windows 2000"}, {2, 5, 1, "Windows XP"},
-                          {2, 5, 2, "Windows 2003 Server"}, {2, 6, 0, "Windows Vista"},
-                          {2, 6, 1, ""},             {2, 10, 0, ""},
+    const Case cases[] = {{2, 4, 0, "Windows NT"},
+                          {2, 3, 51, "Windows NT"},
+                          {2, 5, 0, "Windows 2000"},
+                          {2, 5, 1, "Windows XP"},
+                          {2, 5, 2, "Windows 2003 Server"},
+                          {2, 6, 0, "Windows Vista"},
+                          {2, 6, 1, ""},
+                          {2, 10, 0, ""},
                           {1, 5, 1, ""}};
     for (const Case& c : cases)
         EXPECT_EQ(GetWindowsName(c.platform, c.major, c.minor), QLatin1String(c.name))

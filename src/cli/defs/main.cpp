@@ -29,10 +29,14 @@ constexpr int kExitError = 2;
 const char* methodName(int method)
 {
     switch (method) {
-    case ArchiveEntry::Compressed: return "deflated";
-    case ArchiveEntry::Stored: return "stored";
-    case ArchiveEntry::CompressedEncrypted: return "deflated+encrypted";
-    case ArchiveEntry::StoredEncrypted: return "stored+encrypted";
+    case ArchiveEntry::Compressed:
+        return "deflated";
+    case ArchiveEntry::Stored:
+        return "stored";
+    case ArchiveEntry::CompressedEncrypted:
+        return "deflated+encrypted";
+    case ArchiveEntry::StoredEncrypted:
+        return "stored+encrypted";
     }
     return "unknown";
 }
@@ -156,7 +160,8 @@ bool verifyOne(const QString& path, const QString& password)
                 }
             }
         } catch (const EZLBArchive& e) {
-            printLine(stdout, path + QStringLiteral(": ") + name + QStringLiteral(": ") + e.message());
+            printLine(stdout,
+                      path + QStringLiteral(": ") + name + QStringLiteral(": ") + e.message());
             ok = false;
         }
     }
@@ -180,20 +185,19 @@ int verify(ArgumentWords& args)
 
 void printHelp()
 {
-    std::fputs(
-        "Usage:\n"
-        "  veridon-defs pack DIR ARCHIVE [--password P] [--plain] [--force]\n"
-        "      every file of DIR becomes a member of that name, encrypted with P\n"
-        "      (default: the definitions password) unless --plain\n"
-        "  veridon-defs list ARCHIVE\n"
-        "      one line per member: name, size, storage method, CRC\n"
-        "  veridon-defs extract ARCHIVE MEMBER [--password P] [-o FILE]\n"
-        "      the member's content to standard output or FILE\n"
-        "  veridon-defs verify ARCHIVE... [--password P]\n"
-        "      checks the archive and member CRCs and the MD5 order of Hash*.db members;\n"
-        "      exit status 0 when all is well, 1 otherwise\n"
-        "Errors are reported on standard error with exit status 2.\n",
-        stdout);
+    std::fputs("Usage:\n"
+               "  veridon-defs pack DIR ARCHIVE [--password P] [--plain] [--force]\n"
+               "      every file of DIR becomes a member of that name, encrypted with P\n"
+               "      (default: the definitions password) unless --plain\n"
+               "  veridon-defs list ARCHIVE\n"
+               "      one line per member: name, size, storage method, CRC\n"
+               "  veridon-defs extract ARCHIVE MEMBER [--password P] [-o FILE]\n"
+               "      the member's content to standard output or FILE\n"
+               "  veridon-defs verify ARCHIVE... [--password P]\n"
+               "      checks the archive and member CRCs and the MD5 order of Hash*.db members;\n"
+               "      exit status 0 when all is well, 1 otherwise\n"
+               "Errors are reported on standard error with exit status 2.\n",
+               stdout);
 }
 
 } // namespace
@@ -202,8 +206,8 @@ int main(int argc, char** argv)
 {
     ArgumentWords args = ArgumentWords::of(argc, argv);
     try {
-        if (args.words.isEmpty() || args.words.first() == u"help" || args.words.first() == u"--help" ||
-            args.words.first() == u"-h") {
+        if (args.words.isEmpty() || args.words.first() == u"help" ||
+            args.words.first() == u"--help" || args.words.first() == u"-h") {
             printHelp();
             return args.words.isEmpty() ? kExitError : kExitOk;
         }
@@ -219,7 +223,9 @@ int main(int argc, char** argv)
         throw UsageError("unknown command " + command.toStdString() + "; see --help");
     } catch (const EZLBArchive& e) {
         std::fflush(stdout);
-        printLine(stderr, QStringLiteral("veridon-defs: ") + QString(e.message()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        printLine(stderr,
+                  QStringLiteral("veridon-defs: ") +
+                      QString(e.message()).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
         return kExitError;
     } catch (const std::exception& e) {
         std::fflush(stdout);

@@ -37,8 +37,7 @@ void CliScanHost::showArea(const QString& statusText)
     draw();
 }
 
-void CliScanHost::showObject(const QString& objectText, std::int64_t scanned,
-                             std::int64_t infected)
+void CliScanHost::showObject(const QString& objectText, std::int64_t scanned, std::int64_t infected)
 {
     m_object = objectText;
     m_scanned = scanned;

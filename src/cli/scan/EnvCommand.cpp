@@ -4,7 +4,6 @@
 #include "tools/WindowsName.h"
 
 #include <QFileInfo>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -96,7 +95,8 @@ int runEnv(CommandContext& context)
     const QString name = parts.size() >= 2
                              ? GetWindowsName(kPlatformWin32Nt, parts[0].toInt(), parts[1].toInt())
                              : QString();
-    std::printf("Windows: version %s%s%s\n", version.isEmpty() ? "unknown" : version.toLocal8Bit().constData(),
+    std::printf("Windows: version %s%s%s\n",
+                version.isEmpty() ? "unknown" : version.toLocal8Bit().constData(),
                 name.isEmpty() ? "" : ", ", name.toLocal8Bit().constData());
 
     std::printf("\nDrives:\n");

@@ -4,7 +4,6 @@
 #include "platform/Environment.h"
 
 #include <QtEndian>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -14,10 +13,18 @@ namespace {
 QString typeName(quint32 type)
 {
     static const char* const kNames[] = {
-        "REG_NONE",          "REG_SZ",           "REG_EXPAND_SZ",
-        "REG_BINARY",        "REG_DWORD",        "REG_DWORD_BIG_ENDIAN",
-        "REG_LINK",          "REG_MULTI_SZ",     "REG_RESOURCE_LIST",
-        "REG_FULL_RESOURCE_DESCRIPTOR", "REG_RESOURCE_REQUIREMENTS_LIST", "REG_QWORD",
+        "REG_NONE",
+        "REG_SZ",
+        "REG_EXPAND_SZ",
+        "REG_BINARY",
+        "REG_DWORD",
+        "REG_DWORD_BIG_ENDIAN",
+        "REG_LINK",
+        "REG_MULTI_SZ",
+        "REG_RESOURCE_LIST",
+        "REG_FULL_RESOURCE_DESCRIPTOR",
+        "REG_RESOURCE_REQUIREMENTS_LIST",
+        "REG_QWORD",
     };
     if (type < std::size(kNames))
         return QLatin1String(kNames[type]);
@@ -39,7 +46,8 @@ QString dataText(const RegValue& value)
         break;
     case RegType::Qword:
         if (value.data.size() == 8)
-            return QStringLiteral("0x%1").arg(qFromLittleEndian<quint64>(value.data.constData()), 0, 16);
+            return QStringLiteral("0x%1").arg(qFromLittleEndian<quint64>(value.data.constData()), 0,
+                                              16);
         break;
     default:
         break;
@@ -73,7 +81,8 @@ int runReg(CommandContext& context)
                                  " (use HKLM, HKCU, HKCR or HKU)");
     const std::unique_ptr<Environment> environment = openInspectedEnvironment(context.line);
     const Registry& registry = environment->registry();
-    const QString fullName = key.isEmpty() ? rootLongName(root) : rootLongName(root) + QLatin1Char('\\') + key;
+    const QString fullName =
+        key.isEmpty() ? rootLongName(root) : rootLongName(root) + QLatin1Char('\\') + key;
 
     if (!registry.keyExists(root, key)) {
         std::fputs(kNotFound, stderr);
@@ -96,7 +105,8 @@ int runReg(CommandContext& context)
         printValue(value);
     std::printf("\n");
     for (const QString& subkey : registry.subkeys(root, key))
-        std::printf("%s\\%s\n", fullName.toLocal8Bit().constData(), subkey.toLocal8Bit().constData());
+        std::printf("%s\\%s\n", fullName.toLocal8Bit().constData(),
+                    subkey.toLocal8Bit().constData());
     return kExitClean;
 }
 

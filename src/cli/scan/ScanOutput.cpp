@@ -59,7 +59,7 @@ QByteArray formatRows(const std::vector<ResultRow>& rows, OutputFormat format, b
             const TDetectionRecord& r = row.record;
             QStringList fields{tsvField(r.threatName), tsvField(r.typeText),
                                tsvField(r.objectText), tsvField(r.extraText),
-                               tsvField(r.idCode), QString::number(r.riskLevel)};
+                               tsvField(r.idCode),     QString::number(r.riskLevel)};
             if (withCaption)
                 fields.append(tsvField(row.caption));
             out += fields.join(QLatin1Char('\t')) + QLatin1Char('\n');

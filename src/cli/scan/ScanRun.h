@@ -25,8 +25,8 @@ struct ScanRequest
         One,
     };
     Kind kind = Kind::Smart;
-    QString areasOverride;  // --areas BITS
-    QStringList targets;    // custom targets, or the one target (as given)
+    QString areasOverride; // --areas BITS
+    QStringList targets;   // custom targets, or the one target (as given)
     // Given for this run; config.ini decides what is not given.
     std::optional<bool> allFiles;
     std::optional<int> maxSizeMb;

@@ -5,7 +5,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <stdexcept>
 
 namespace veridon {
@@ -14,11 +13,12 @@ namespace {
 // Wine's own drive configuration (winecfg): HKLM\Software\Wine\Drives "c:"="hd" ...
 DriveType configuredType(const Registry& registry, QChar letter)
 {
-    const QString type = registry
-                             .readString(RegRoot::LocalMachine, QStringLiteral("Software\\Wine\\Drives"),
-                                         QString(letter.toLower()) + QLatin1Char(':'))
-                             .value_or(QString())
-                             .toLower();
+    const QString type =
+        registry
+            .readString(RegRoot::LocalMachine, QStringLiteral("Software\\Wine\\Drives"),
+                        QString(letter.toLower()) + QLatin1Char(':'))
+            .value_or(QString())
+            .toLower();
     if (type == QLatin1String("cdrom"))
         return DriveType::CdRom;
     if (type == QLatin1String("floppy"))

@@ -1,7 +1,6 @@
 #include "platform/FileLock.h"
 
 #include <QFile>
-
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>

@@ -4,7 +4,6 @@
 #include "platform/posix/UniqueFd.h"
 
 #include <QRandomGenerator>
-
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>

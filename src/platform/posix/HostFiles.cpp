@@ -4,7 +4,6 @@
 #include "platform/posix/OpenRegularFile.h"
 
 #include <QFile>
-
 #include <algorithm>
 #include <cerrno>
 #include <unistd.h>

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <cstdlib>
 
 namespace veridon {
@@ -44,8 +43,8 @@ QString executableDir()
 OwnPaths OwnPaths::resolve(const QString& programDirOption, const QString& dataDirOption)
 {
     OwnPaths paths;
-    paths.programDir = clean(
-        firstNonEmpty(programDirOption, fromEnv("VERIDON_PROGRAM_DIR"), executableDir()));
+    paths.programDir =
+        clean(firstNonEmpty(programDirOption, fromEnv("VERIDON_PROGRAM_DIR"), executableDir()));
     paths.dataDir =
         clean(firstNonEmpty(dataDirOption, fromEnv("VERIDON_DATA_DIR"), defaultDataDir()));
     return paths;

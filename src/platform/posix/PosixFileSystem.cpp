@@ -11,19 +11,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 
 namespace veridon {
 namespace {
@@ -203,7 +201,9 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath) const
         encoded.append(QFile::encodeName(component));
         exact = joinHost(exact, encoded.last());
     }
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(exact.constData(), &st) == 0)
         return exact;
 
@@ -253,7 +253,9 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath) const
 bool PosixFileSystem::exists(const QString& path) const
 {
     const QByteArray host = resolve(path);
-    struct stat st{};
+    struct stat st
+    {
+    };
     return !host.isEmpty() && ::stat(host.constData(), &st) == 0;
 }
 
@@ -262,16 +264,17 @@ std::optional<FileEntry> PosixFileSystem::stat(const QString& path) const
     const QByteArray host = resolve(path);
     if (host.isEmpty())
         return std::nullopt;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(host.constData(), &st) != 0)
         return std::nullopt;
     const bool isLink = S_ISLNK(st.st_mode);
     if (isLink && ::stat(host.constData(), &st) != 0)
         return std::nullopt;
     const qsizetype slash = host.lastIndexOf('/');
-    const QByteArray name = WindowsPath::parse(path).components.isEmpty()
-                                ? QByteArray()
-                                : host.mid(slash + 1);
+    const QByteArray name =
+        WindowsPath::parse(path).components.isEmpty() ? QByteArray() : host.mid(slash + 1);
     FileEntry entry;
     entry.name = windowsNameOf(name);
     describeItem(st, isLink, name.constData(), entry);
@@ -301,7 +304,9 @@ bool PosixFileSystem::list(const QString& folder,
             continue;
         if (atHostRoot && isPseudoRootEntry(name))
             continue;
-        struct stat st{};
+        struct stat st
+        {
+        };
         if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished meanwhile
         const bool isLink = S_ISLNK(st.st_mode);
@@ -322,7 +327,9 @@ std::unique_ptr<FileReader> PosixFileSystem::openRead(const QString& path) const
     const QByteArray host = resolve(path);
     if (host.isEmpty())
         return nullptr;
-    struct stat st{};
+    struct stat st
+    {
+    };
     UniqueFd fd = openPlainFile(host, st);
     if (!fd.isValid())
         return nullptr;
@@ -356,7 +363,9 @@ std::unique_ptr<MappedFile> PosixFileSystem::map(const QString& path) const
     const QByteArray host = resolve(path);
     if (host.isEmpty())
         return nullptr;
-    struct stat st{};
+    struct stat st
+    {
+    };
     const UniqueFd fd = openPlainFile(host, st);
     if (!fd.isValid())
         return nullptr;
@@ -365,8 +374,7 @@ std::unique_ptr<MappedFile> PosixFileSystem::map(const QString& path) const
     void* data = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd.get(), 0);
     if (data == MAP_FAILED)
         return nullptr;
-    return std::make_unique<PosixMappedFile>(static_cast<const uchar*>(data),
-                                             quint64(st.st_size));
+    return std::make_unique<PosixMappedFile>(static_cast<const uchar*>(data), quint64(st.st_size));
 }
 
 FileError PosixFileSystem::writeFile(const QString& path, const QByteArray& bytes)
@@ -380,8 +388,8 @@ FileError PosixFileSystem::writeFile(const QString& path, const QByteArray& byte
         return errorFromErrno(errno);
     qsizetype written = 0;
     while (written < bytes.size()) {
-        const ssize_t done = ::write(fd.get(), bytes.constData() + written,
-                                     size_t(bytes.size() - written));
+        const ssize_t done =
+            ::write(fd.get(), bytes.constData() + written, size_t(bytes.size() - written));
         if (done < 0) {
             if (errno == EINTR)
                 continue;
@@ -397,7 +405,9 @@ FileError PosixFileSystem::deleteFile(const QString& path)
     const QByteArray host = resolve(path);
     if (host.isEmpty())
         return FileError::NotFound;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(host.constData(), &st) != 0)
         return errorFromErrno(errno);
     if (S_ISDIR(st.st_mode))
@@ -419,12 +429,16 @@ FileError PosixFileSystem::removeFolder(const QString& path)
     const QByteArray host = resolve(path);
     if (host.isEmpty() || WindowsPath::parse(path).components.isEmpty())
         return host.isEmpty() ? FileError::NotFound : FileError::AccessDenied;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(host.constData(), &st) != 0)
         return errorFromErrno(errno);
     forgetResolved();
     if (S_ISLNK(st.st_mode)) {
-        struct stat target{};
+        struct stat target
+        {
+        };
         if (::stat(host.constData(), &target) != 0 || !S_ISDIR(target.st_mode))
             return FileError::Other; // ERROR_DIRECTORY: not a folder
         // The link goes; what it points to stays untouched.
@@ -442,7 +456,9 @@ FileError PosixFileSystem::setAttributes(const QString& path, quint32 attributes
     const QByteArray host = resolve(path);
     if (host.isEmpty())
         return FileError::NotFound;
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (::lstat(host.constData(), &st) != 0)
         return errorFromErrno(errno);
     if (S_ISLNK(st.st_mode))
@@ -466,10 +482,12 @@ FileError PosixFileSystem::createFolders(const QString& path)
     const Drive* drive = findDrive(parsed.drive);
     const qsizetype rootLength = QFile::encodeName(drive->hostRoot).size();
     forgetResolved();
-    for (qsizetype slash = host.indexOf('/', rootLength); ; slash = host.indexOf('/', slash + 1)) {
+    for (qsizetype slash = host.indexOf('/', rootLength);; slash = host.indexOf('/', slash + 1)) {
         const QByteArray part = slash < 0 ? host : host.left(slash);
         if (part.size() > rootLength || (slash < 0 && part.size() == rootLength)) {
-            struct stat st{};
+            struct stat st
+            {
+            };
             if (::stat(part.constData(), &st) == 0) {
                 if (!S_ISDIR(st.st_mode))
                     return FileError::Exists;
@@ -551,7 +569,9 @@ QString PosixFileSystem::volumeFileSystem(const QString& root) const
     const Drive* drive = findDrive(root[0]);
     if (!drive)
         return {};
-    struct statfs info{};
+    struct statfs info
+    {
+    };
     if (::statfs(QFile::encodeName(drive->hostRoot).constData(), &info) != 0)
         return {};
     // As Wine reports them: FAT and optical media by name, everything else as NTFS.

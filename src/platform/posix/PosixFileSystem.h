@@ -6,7 +6,6 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-
 #include <memory>
 #include <mutex>
 

@@ -19,7 +19,9 @@ QStringList splitKey(const QString& key)
 
 quint64 fileTimeNow()
 {
-    struct timespec now{};
+    struct timespec now
+    {
+    };
     clock_gettime(CLOCK_REALTIME, &now);
     return quint64(now.tv_sec) * 10000000ULL + quint64(now.tv_nsec) / 100ULL +
            116444736000000000ULL;
@@ -121,8 +123,8 @@ WineRegistry::Target WineRegistry::locateForWrite(RegRoot root, const QString& k
         throw RegistryError("The registry cannot be changed: no Wine prefix is open.");
     const Target target = locate(root, key);
     if (!target.hive)
-        throw RegistryError("The registry key " + (rootLongName(root) + QLatin1Char('\\') + key)
-                                                      .toStdString() +
+        throw RegistryError("The registry key " +
+                            (rootLongName(root) + QLatin1Char('\\') + key).toStdString() +
                             " cannot be changed: this registry has no such root key.");
     if (isWineServerRunning(m_prefixDir))
         throw RegistryError(

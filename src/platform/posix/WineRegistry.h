@@ -4,7 +4,6 @@
 #include "platform/posix/WineRegistryFile.h"
 
 #include <QString>
-
 #include <mutex>
 
 namespace veridon {

@@ -1,7 +1,6 @@
 #include "platform/posix/WineRegistryFile.h"
 
 #include <QtEndian>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -36,7 +35,7 @@ struct WineRegistryFile::Node
 {
     QString name;
     std::map<QString, std::unique_ptr<Node>> children; // by upper-case name
-    std::vector<Block*> blocks;                         // normally one; none for implicit keys
+    std::vector<Block*> blocks;                        // normally one; none for implicit keys
 };
 
 namespace {
@@ -152,8 +151,8 @@ bool parseEscaped(const QByteArray& line, qsizetype& pos, char close, QString& o
         default:
             if (e >= '0' && e <= '7') {
                 int unit = e - '0';
-                for (int digits = 1; digits < 3 && pos < end && line[pos] >= '0' && line[pos] <= '7';
-                     ++digits)
+                for (int digits = 1;
+                     digits < 3 && pos < end && line[pos] >= '0' && line[pos] <= '7'; ++digits)
                     unit = unit * 8 + (line[pos++] - '0');
                 out += QChar(char16_t(unit));
                 break;
@@ -357,9 +356,8 @@ QByteArray formatHeader(const QStringList& path, quint64 time)
             out += "\\\\";
         dumpString(path[i], out, "[]");
     }
-    const quint64 seconds = time > kTicksFrom1601To1970
-                                ? (time - kTicksFrom1601To1970) / kTicksPerSecond
-                                : 0;
+    const quint64 seconds =
+        time > kTicksFrom1601To1970 ? (time - kTicksFrom1601To1970) / kTicksPerSecond : 0;
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "] %u\n#time=%x%08x\n", unsigned(seconds),
                   unsigned(time >> 32), unsigned(time & 0xffffffffU));
@@ -725,12 +723,11 @@ bool WineRegistryFile::deleteValue(const QStringList& key, const QString& name, 
         return false;
     bool removed = false;
     for (Block* block : node->blocks) {
-        const auto end = std::remove_if(block->items.begin(), block->items.end(),
-                                        [&](const Block::Item& item) {
-                                            return item.kind == Block::Kind::Value &&
-                                                   QString::compare(item.value.name, name,
-                                                                    Qt::CaseInsensitive) == 0;
-                                        });
+        const auto end =
+            std::remove_if(block->items.begin(), block->items.end(), [&](const Block::Item& item) {
+                return item.kind == Block::Kind::Value &&
+                       QString::compare(item.value.name, name, Qt::CaseInsensitive) == 0;
+            });
         if (end != block->items.end()) {
             block->items.erase(end, block->items.end());
             touch(block, now);

@@ -4,16 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QStringList>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace veridon {
 namespace {
@@ -23,7 +21,9 @@ bool lockIsHeld(const QByteArray& lockPath)
     const int fd = ::open(lockPath.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    struct flock probe{};
+    struct flock probe
+    {
+    };
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     const bool held = ::fcntl(fd, F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
@@ -39,9 +39,9 @@ QStringList serverParents()
     if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp)
         temporaries.append(QFile::decodeName(tmp));
     for (const QString& temporary : temporaries) {
-        const QStringList names = QDir(temporary).entryList(
-            {QStringLiteral("wine-*"), QStringLiteral(".wine-*")},
-            QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        const QStringList names =
+            QDir(temporary).entryList({QStringLiteral("wine-*"), QStringLiteral(".wine-*")},
+                                      QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
         for (const QString& name : names)
             parents.append(temporary + QLatin1Char('/') + name);
     }
@@ -65,7 +65,8 @@ bool serverProcessServes(const char* serverName)
         FILE* file = std::fopen(path, "re");
         if (!file)
             continue;
-        const bool named = std::fgets(comm, sizeof comm, file) && std::strncmp(comm, "wineserver", 10) == 0;
+        const bool named =
+            std::fgets(comm, sizeof comm, file) && std::strncmp(comm, "wineserver", 10) == 0;
         std::fclose(file);
         if (!named)
             continue;
@@ -88,7 +89,9 @@ bool serverProcessServes(const char* serverName)
 
 bool isWineServerRunning(const QString& prefixDir)
 {
-    struct stat st{};
+    struct stat st
+    {
+    };
     if (prefixDir.isEmpty() || ::stat(QFile::encodeName(prefixDir).constData(), &st) != 0)
         return false;
     char serverName[64];

@@ -7,7 +7,8 @@ const QString kCurrentVersion = QStringLiteral("Software\\Microsoft\\Windows\\Cu
 const QString kNtCurrentVersion = QStringLiteral("Software\\Microsoft\\Windows NT\\CurrentVersion");
 const QString kProfileList = kNtCurrentVersion + QStringLiteral("\\ProfileList");
 const QString kShellFolders = kCurrentVersion + QStringLiteral("\\Explorer\\Shell Folders");
-const QString kUserShellFolders = kCurrentVersion + QStringLiteral("\\Explorer\\User Shell Folders");
+const QString kUserShellFolders =
+    kCurrentVersion + QStringLiteral("\\Explorer\\User Shell Folders");
 const QString kSystemEnvironment =
     QStringLiteral("System\\CurrentControlSet\\Control\\Session Manager\\Environment");
 
@@ -71,12 +72,13 @@ QString WineShellFolders::userSid() const
 
 QString WineShellFolders::windowsFolder() const
 {
-    QString root = m_registry.readString(RegRoot::LocalMachine, kNtCurrentVersion,
-                                         QStringLiteral("SystemRoot"))
-                       .value_or(QString());
+    QString root =
+        m_registry
+            .readString(RegRoot::LocalMachine, kNtCurrentVersion, QStringLiteral("SystemRoot"))
+            .value_or(QString());
     if (root.isEmpty())
-        root = m_registry.readString(RegRoot::LocalMachine, kSystemEnvironment,
-                                     QStringLiteral("windir"))
+        root = m_registry
+                   .readString(RegRoot::LocalMachine, kSystemEnvironment, QStringLiteral("windir"))
                    .value_or(QString());
     if (root.contains(QLatin1Char('%')))
         root.clear(); // "%SystemRoot%" without a SystemRoot says nothing
@@ -116,8 +118,8 @@ QHash<QString, QString> WineShellFolders::environment() const
         variables.insert(QStringLiteral("SYSTEMDRIVE"), windows.left(2));
     }
     auto readExpanded = [&](RegRoot root, const QString& key, const char* name) {
-        return expandWith(
-            m_registry.readString(root, key, QLatin1String(name)).value_or(QString()), variables);
+        return expandWith(m_registry.readString(root, key, QLatin1String(name)).value_or(QString()),
+                          variables);
     };
     const QString programData = readExpanded(RegRoot::LocalMachine, kProfileList, "ProgramData");
     if (!programData.isEmpty()) {
@@ -143,9 +145,8 @@ QHash<QString, QString> WineShellFolders::environment() const
 
     const QString sid = userSid();
     if (!sid.isEmpty()) {
-        const QString profile =
-            readExpanded(RegRoot::LocalMachine, kProfileList + QLatin1Char('\\') + sid,
-                         "ProfileImagePath");
+        const QString profile = readExpanded(
+            RegRoot::LocalMachine, kProfileList + QLatin1Char('\\') + sid, "ProfileImagePath");
         if (!profile.isEmpty()) {
             variables.insert(QStringLiteral("USERPROFILE"), profile);
             variables.insert(QStringLiteral("HOMEDRIVE"), profile.left(2));
@@ -154,19 +155,18 @@ QHash<QString, QString> WineShellFolders::environment() const
             variables.insert(QStringLiteral("USERNAME"), profile.mid(slash + 1));
         }
     }
-    const QString appData = m_registry
-                                .readString(RegRoot::CurrentUser, kShellFolders,
-                                            QStringLiteral("AppData"))
-                                .value_or(QString());
+    const QString appData =
+        m_registry.readString(RegRoot::CurrentUser, kShellFolders, QStringLiteral("AppData"))
+            .value_or(QString());
     if (!appData.isEmpty())
         variables.insert(QStringLiteral("APPDATA"), appData);
-    const QString localAppData = m_registry
-                                     .readString(RegRoot::CurrentUser, kShellFolders,
-                                                 QStringLiteral("Local AppData"))
-                                     .value_or(QString());
+    const QString localAppData =
+        m_registry.readString(RegRoot::CurrentUser, kShellFolders, QStringLiteral("Local AppData"))
+            .value_or(QString());
     if (!localAppData.isEmpty())
         variables.insert(QStringLiteral("LOCALAPPDATA"), localAppData);
-    for (const RegValue& value : m_registry.values(RegRoot::CurrentUser, QStringLiteral("Environment")))
+    for (const RegValue& value :
+         m_registry.values(RegRoot::CurrentUser, QStringLiteral("Environment")))
         if (value.isString() && !value.name.isEmpty())
             variables.insert(value.name.toUpper(), expandWith(value.toText(), variables));
     return variables;
@@ -227,15 +227,17 @@ QString WineShellFolders::specialFolder(int csidl) const
     case Csidl::Profile:
         return profileFolder();
     case Csidl::ProgramFiles:
-        return withoutTrailingSeparator(expandEnvironment(
-            m_registry.readString(RegRoot::LocalMachine, kCurrentVersion,
-                                  QStringLiteral("ProgramFilesDir"))
-                .value_or(QString())));
+        return withoutTrailingSeparator(
+            expandEnvironment(m_registry
+                                  .readString(RegRoot::LocalMachine, kCurrentVersion,
+                                              QStringLiteral("ProgramFilesDir"))
+                                  .value_or(QString())));
     case Csidl::ProgramFilesCommon:
-        return withoutTrailingSeparator(expandEnvironment(
-            m_registry.readString(RegRoot::LocalMachine, kCurrentVersion,
-                                  QStringLiteral("CommonFilesDir"))
-                .value_or(QString())));
+        return withoutTrailingSeparator(
+            expandEnvironment(m_registry
+                                  .readString(RegRoot::LocalMachine, kCurrentVersion,
+                                              QStringLiteral("CommonFilesDir"))
+                                  .value_or(QString())));
     default:
         break;
     }
@@ -245,7 +247,8 @@ QString WineShellFolders::specialFolder(int csidl) const
         const QString name = QLatin1String(entry.name);
         // "User Shell Folders" is what Windows itself consults; "Shell Folders"
         // is its older, already expanded copy.
-        QString path = m_registry.readString(entry.root, kUserShellFolders, name).value_or(QString());
+        QString path =
+            m_registry.readString(entry.root, kUserShellFolders, name).value_or(QString());
         if (!path.isEmpty())
             path = expandEnvironment(path);
         if (path.isEmpty() || path.contains(QLatin1Char('%')))

@@ -1,7 +1,6 @@
 #include "platform/posix/WineShortNames.h"
 
 #include <QFile>
-
 #include <cstring>
 
 namespace veridon {
