@@ -1,6 +1,6 @@
-# Only the user interface may link Qt Widgets: the engine and everything under it
+# Only the user interfaces (the window and the tray program) may link Qt Widgets: the engine and everything under it
 # must stay usable headless (command line, tests, benchmarks).
-set(VERIDON_WIDGETS_ALLOWED veridon_ui veridon)
+set(VERIDON_WIDGETS_ALLOWED veridon_ui veridon veridon_tray ORVELtray)
 
 function(veridon_collect_links target out)
   set(seen ${${out}})

@@ -2,6 +2,7 @@
 
 #include "app/SecurityProducts.h"
 #include "app/TSetting.h"
+#include "app/TrayLink.h"
 #include "platform/Autostart.h"
 #include "tools/StringHelpers.h"
 
@@ -104,7 +105,7 @@ void keepAutostart(const TSetting& settings, Autostart& autostart)
 
 QString trayProgramPath(const QString& programDir)
 {
-    return QDir(programDir).filePath(QStringLiteral("ORVELtray"));
+    return QDir(programDir).filePath(TrayNames::kProgram);
 }
 
 SecurityStatus computeStatus(const TSetting& settings, const SecurityCenter& center,

@@ -3,7 +3,7 @@
 #include "app/QueuedDispatcher.h"
 #include "app/TDataState.h"
 #include "cli/common/PrintLine.h"
-#include "cli/scan/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <QCoreApplication>
 #include <stdexcept>

@@ -1,6 +1,7 @@
 #include "engine/areas/UnwantedPrograms.h"
 
 #include "engine/files/AreaSearch.h"
+#include "engine/files/ExecutableNames.h"
 #include "engine/files/FileCheck.h"
 #include "engine/session/ScanSession.h"
 #include "engine/signatures/LineFields.h"
@@ -10,18 +11,6 @@ namespace veridon {
 namespace {
 
 constexpr int kHotSpotShare = 46;
-
-const QStringList& executableMasks()
-{
-    static const QStringList masks = {
-        QStringLiteral("*.exe"), QStringLiteral("*.dll"), QStringLiteral("*.ocx"),
-        QStringLiteral("*.sys"), QStringLiteral("*.cpl"), QStringLiteral("*.bpl"),
-        QStringLiteral("*.cmd"), QStringLiteral("*.vbs"), QStringLiteral("*.ser"),
-        QStringLiteral("*.bin"), QStringLiteral("*.drv"), QStringLiteral("*.com"),
-        QStringLiteral("*.bat"), QStringLiteral("*.vxd"),
-    };
-    return masks;
-}
 
 QStringList searchMasks(const ScanSession& session)
 {

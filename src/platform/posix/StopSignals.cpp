@@ -1,4 +1,4 @@
-#include "cli/scan/StopSignals.h"
+#include "platform/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-namespace veridon::cli {
+namespace veridon {
 namespace {
 
 // The handler may only write to a pipe; the event loop reads the other end.
@@ -37,4 +37,4 @@ void quitOnStopSignals(QCoreApplication& application)
     ::sigaction(SIGTERM, &action, nullptr);
 }
 
-} // namespace veridon::cli
+} // namespace veridon

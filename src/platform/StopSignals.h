@@ -2,10 +2,11 @@
 
 class QCoreApplication;
 
-namespace veridon::cli {
+namespace veridon {
 
 // Ends the application's event loop on SIGINT or SIGTERM, so a command that
-// runs until interrupted finishes cleanly. Call once, before exec().
+// runs until interrupted, or a program the session ends, finishes cleanly. Call once, before
+// exec().
 void quitOnStopSignals(QCoreApplication& application);
 
-} // namespace veridon::cli
+} // namespace veridon
