@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev
   wine wine64 osslsigncode xvfb xauth desktop-file-utils
   clang clang-format libclang-rt-14-dev
+  python3
 )
 
 missing=()
