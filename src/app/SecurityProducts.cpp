@@ -72,22 +72,20 @@ bool windowsFirewallOn(const Registry& registry)
 {
     const QString policy = QStringLiteral(
         "SYSTEM\\CurrentControlSet\\Services\\SharedAccess\\Parameters\\FirewallPolicy\\");
-    bool on = false;
+    // Only a profile that says "off" turns it off: a missing key or value is
+    // the firewall's own default, which is on.
     for (const char* profile : {"StandardProfile", "PublicProfile"}) {
         try {
             const std::optional<quint32> enabled =
                 registry.readDword(RegRoot::LocalMachine, policy + QLatin1String(profile),
                                    QStringLiteral("EnableFirewall"));
-            if (!enabled)
-                continue;
-            if (*enabled == 0)
+            if (enabled && *enabled == 0)
                 return false;
-            on = true;
         } catch (const std::exception&) {
             // A registry that cannot be read says nothing.
         }
     }
-    return on;
+    return true;
 }
 
 } // namespace veridon
