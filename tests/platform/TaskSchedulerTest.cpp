@@ -248,7 +248,13 @@ TEST(SystemdTaskScheduler, SystemdAcceptsTheUnits)
             QFileInfo(programDir).canonicalFilePath() + QStringLiteral("/veridon");
         ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/true"), program));
         SystemdTaskScheduler tasks(standIns.unitDir());
-        tasks.NewTaskWeekly(kScan, {program, {QStringLiteral("/Schedule")}, {}}, {6, 9, 30});
+        // The folders travel in the environment as well, odd characters and all.
+        tasks.NewTaskWeekly(kScan,
+                            {program,
+                             {QStringLiteral("/Schedule")},
+                             {{QStringLiteral("WINEPREFIX"), programDir},
+                              {QStringLiteral("VERIDON_DATA_DIR"), programDir}}},
+                            {6, 9, 30});
 
         QProcess verify;
         verify.start(analyze, {QStringLiteral("verify"),
