@@ -31,9 +31,9 @@ ScanPlan planScan(ScanKind kind, const FileSystem& files, const QString& targets
     }
 }
 
-QString fullScanTargets(const FileSystem& files)
+QStringList scannableDrives(const FileSystem& files)
 {
-    QString targets;
+    QStringList roots;
     for (const QString& root : files.logicalDrives()) {
         const QChar letter = root.isEmpty() ? QChar() : root[0].toUpper();
         if (letter == QLatin1Char('A') || letter == QLatin1Char('B'))
@@ -43,8 +43,16 @@ QString fullScanTargets(const FileSystem& files)
             continue;
         if (files.volumeFileSystem(root).isEmpty())
             continue;
-        targets += root + QLatin1Char(';');
+        roots.append(root);
     }
+    return roots;
+}
+
+QString fullScanTargets(const FileSystem& files)
+{
+    QString targets;
+    for (const QString& root : scannableDrives(files))
+        targets += root + QLatin1Char(';');
     return targets;
 }
 

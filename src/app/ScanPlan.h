@@ -3,6 +3,7 @@
 #include "engine/session/TSdScanThread.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace veridon {
 
@@ -46,8 +47,11 @@ struct AutoScanSettings
 ScanPlan planScan(ScanKind kind, const FileSystem& files, const QString& targets = {},
                   const AutoScanSettings& autoScan = {});
 
-// A full scan's targets: every drive root but A and B that is removable or
-// fixed and whose volume names a file system, each followed by ";".
+// The drive roots a full scan covers and the target dialog offers: every root
+// but A and B that is removable or fixed and whose volume names a file system.
+QStringList scannableDrives(const FileSystem& files);
+
+// A full scan's targets: each scannable drive root followed by ";".
 QString fullScanTargets(const FileSystem& files);
 
 // Where removal puts its copies: the program folder's "Quarantine Zone" while

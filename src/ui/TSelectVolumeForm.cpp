@@ -1,5 +1,6 @@
 #include "ui/TSelectVolumeForm.h"
 
+#include "app/ScanPlan.h"
 #include "platform/Environment.h"
 #include "ui/Icons.h"
 #include "ui/LabelNote.h"
@@ -93,16 +94,8 @@ void TSelectVolumeForm::rebuildDisks()
     while (m_manual->childCount() > 0)
         delete m_manual->takeChild(m_manual->childCount() - 1);
     const FileSystem& files = m_environment.files();
-    for (const QString& root : files.logicalDrives()) {
-        const QChar letter = root.isEmpty() ? QChar() : root.at(0).toUpper();
-        if (letter == QLatin1Char('A') || letter == QLatin1Char('B'))
-            continue;
-        const DriveType type = files.driveType(root);
-        if (type != DriveType::Removable && type != DriveType::Fixed)
-            continue;
-        if (files.volumeFileSystem(root).isEmpty())
-            continue;
-        auto* disk = new QTreeWidgetItem(m_manual, {driveCaption(type, root)});
+    for (const QString& root : scannableDrives(files)) {
+        auto* disk = new QTreeWidgetItem(m_manual, {driveCaption(files.driveType(root), root)});
         disk->setData(0, kRootRole, root);
         disk->setIcon(0, Icons::icon(QStringLiteral("target-drive")));
         disk->setCheckState(0, Qt::Unchecked);
