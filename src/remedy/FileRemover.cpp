@@ -307,13 +307,7 @@ FileRemover::removeFiles(const std::vector<std::pair<QString, QString>>& files,
                 copies.insert(file.path, copyInto(batch, *file.folder, file.entry.name, file.path,
                                                   files[rowOf[p]].second));
         }
-        try {
-            batch.commit();
-        } catch (const EQuarantine& e) {
-            for (Copy& copy : copies)
-                if (copy.failure.isEmpty())
-                    copy = Copy{FileVersion{}, e.text()};
-        }
+        commitCopies(batch, copies);
     }
     for (Pending& file : pending) {
         const auto copy = copies.constFind(file.path);
@@ -323,6 +317,17 @@ FileRemover::removeFiles(const std::vector<std::pair<QString, QString>>& files,
     for (std::size_t p = 0; p < pending.size(); ++p)
         outcomes[rowOf[p]] = pending[p].outcome;
     return outcomes;
+}
+
+void FileRemover::commitCopies(QuarantineBatch& batch, QHash<QString, Copy>& copies)
+{
+    try {
+        batch.commit();
+    } catch (const EQuarantine& e) {
+        for (Copy& copy : copies)
+            if (copy.failure.isEmpty())
+                copy = Copy{FileVersion{}, e.text()};
+    }
 }
 
 void FileRemover::collectCopies(QuarantineBatch& batch, FolderHandle& folder,
@@ -397,13 +402,7 @@ RemovalOutcome FileRemover::removeFolder(const QString& path, const QString& thr
     if (quarantining()) {
         QuarantineBatch batch(*m_store);
         collectCopies(batch, *folder, threatName, copies);
-        try {
-            batch.commit();
-        } catch (const EQuarantine& e) {
-            for (Copy& copy : copies)
-                if (copy.failure.isEmpty())
-                    copy = Copy{FileVersion{}, e.text()};
-        }
+        commitCopies(batch, copies);
     }
     const QString stayed = deleteContent(folder, copies);
     const FileError removed = at.folder->removeFolder(at.name);

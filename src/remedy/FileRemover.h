@@ -93,6 +93,8 @@ private:
                    bool scheduleAtRestart);
     void collectCopies(QuarantineBatch& batch, FolderHandle& folder, const QString& threatName,
                        QHash<QString, Copy>& copies);
+    // Stores the batch; when that fails, every copy made so far failed with it.
+    static void commitCopies(QuarantineBatch& batch, QHash<QString, Copy>& copies);
     // Removes a folder's content; the first reason something stayed, if any.
     QString deleteContent(const std::shared_ptr<FolderHandle>& folder,
                           const QHash<QString, Copy>& copies);
