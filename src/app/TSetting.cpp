@@ -133,11 +133,12 @@ QString storedText(const TSetting& settings, const FieldRef& member)
 }
 
 // Clearing the read-only mark: the owner may read and write the file. Only a
-// regular file (a link to one included) is touched.
+// regular file is touched, never through a link: the file a link points to is
+// not ours to change (a save replaces the link itself).
 void makeWritable(const QString& path)
 {
     const QFileInfo info(path);
-    if (!info.isFile())
+    if (info.isSymLink() || !info.isFile())
         return;
     const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner;
     if ((info.permissions() & owner) != owner)

@@ -307,6 +307,34 @@ TEST_F(Settings, ReadOnlyFileIsMadeWritable)
     EXPECT_TRUE(config().contains("TotalScans=4"));
 }
 
+TEST_F(Settings, ALinkedFileIsReadButItsTargetNeverChanged)
+{
+    // Say, a user's file that root's run was pointed at.
+    const QString target = dir.path() + QStringLiteral("/elsewhere.ini");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Statistics]\r\nTotalScans=3\r\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::ReadGroup));
+    QDir().mkpath(paths.dataDir);
+    ASSERT_TRUE(QFile::link(target, configPath()));
+
+    TSetting s = settings();
+    s.Load();
+    EXPECT_EQ(s.TotalScans, 3);
+    s.TotalScans = 4;
+    ASSERT_TRUE(s.Save());
+
+    const QFile::Permissions owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    EXPECT_EQ(QFileInfo(target).permissions() & owner, QFile::ReadOwner);
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("[Statistics]\r\nTotalScans=3\r\n"));
+    EXPECT_FALSE(QFileInfo(configPath()).isSymLink());
+    EXPECT_TRUE(config().contains("TotalScans=4"));
+}
+
 TEST_F(Settings, WhatIsNoRegularFileIsNeitherReadNorReplaced)
 {
     QDir().mkpath(paths.dataDir);
