@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace veridon {
+
+// The target path of a shell link (".lnk") file, as IShellLink::GetPath gives
+// it for a link to a local file or folder: the LinkInfo structure's local base
+// path followed by its common path suffix, in their Unicode form where the link
+// carries one, else in the system code page (taken as Latin-1).
+//
+// The bytes are untrusted: every size and offset is checked against the data,
+// and a link without local path information (a network share only, an item
+// list alone, "ForceNoLinkInfo") or any inconsistency gives nothing.
+std::optional<QString> shellLinkTarget(std::span<const std::uint8_t> bytes);
+
+// Links are small; a file beyond this is no link worth reading.
+constexpr qint64 kMaxShellLinkBytes = 1 << 20;
+
+} // namespace veridon

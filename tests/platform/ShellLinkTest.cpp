@@ -1,0 +1,113 @@
+#include "platform/ShellLink.h"
+
+#include "support/ShellLinkWriter.h"
+
+#include <QtEndian>
+#include <gtest/gtest.h>
+
+using namespace veridon;
+using namespace veridon::test;
+
+namespace {
+
+std::optional<QString> targetOf(const QByteArray& bytes)
+{
+    return shellLinkTarget(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+}
+
+// Offset of the LinkInfo structure in a link written with an item list.
+constexpr qsizetype kInfoAt = 0x4C + 2 + 22;
+
+TEST(ShellLinkTest, TargetIsTheLocalBasePathWithItsSuffix)
+{
+    struct Case
+    {
+        ShellLinkPlan plan;
+        std::optional<QString> expected;
+    };
+    const QString cyrillic = QStringLiteral("C:\\users\\ann\\\u0437\u0430\u0433\u0440.exe");
+    const Case cases[] = {
+        {{QStringLiteral("C:\\Program Files\\App\\app.exe"), {}},
+         u"C:\\Program Files\\App\\app.exe"_qs},
+        {{QStringLiteral("C:\\"), QStringLiteral("demo\\tool.exe")}, u"C:\\demo\\tool.exe"_qs},
+        {{QStringLiteral("C:\\demo"), QStringLiteral("tool.exe")}, u"C:\\demo\\tool.exe"_qs},
+        {{QStringLiteral("Z:\\home\\ann\\x.exe"), {}, false, false}, u"Z:\\home\\ann\\x.exe"_qs},
+        // The Unicode form wins over the code-page form, which cannot hold the name.
+        {{cyrillic, {}, true}, cyrillic},
+        {{QStringLiteral("C:\\demo\\tool.exe"), {}, false, true, true}, std::nullopt},
+        {{{}, {}}, std::nullopt}, // no local path (a network share, say)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plan.localBasePath.toStdString());
+        EXPECT_EQ(targetOf(shellLinkBytes(c.plan)), c.expected);
+    }
+}
+
+TEST(ShellLinkTest, EveryTruncationIsRefusedUntilTheLinkInfoIsWhole)
+{
+    const QByteArray whole =
+        shellLinkBytes({QStringLiteral("C:\\"), QStringLiteral("demo\\tool.exe"), true});
+    // The last four bytes end the optional extra data; the path is complete without them.
+    for (qsizetype size = 0; size < whole.size() - 4; ++size)
+        EXPECT_EQ(targetOf(whole.left(size)), std::nullopt) << size;
+    EXPECT_EQ(targetOf(whole.left(whole.size() - 4)), u"C:\\demo\\tool.exe"_qs);
+}
+
+TEST(ShellLinkTest, CorruptSizesAndOffsetsGiveNothing)
+{
+    // The Unicode texts, where present, are the ones read.
+    const QByteArray ansi = shellLinkBytes({QStringLiteral("C:\\demo\\tool.exe"), {}});
+    const QByteArray unicode = shellLinkBytes({QStringLiteral("C:\\demo\\tool.exe"), {}, true});
+    ASSERT_TRUE(targetOf(ansi) && targetOf(unicode));
+    struct Case
+    {
+        const char* what;
+        qsizetype at;
+        quint32 value;
+        bool wide; // 16 bits instead of 32
+        bool unicode = false;
+    };
+    const Case cases[] = {
+        {"header size", 0, 0x4D, false},
+        {"class id", 4, 0xFFFFFFFF, false},
+        {"item list beyond the file", 0x4C, 0xFFFF, true},
+        {"LinkInfo size beyond the file", kInfoAt, 0xFFFFFFFF, false},
+        {"LinkInfo header beyond the LinkInfo", kInfoAt + 4, 0x7FFFFFFF, false},
+        {"base path offset beyond the LinkInfo", kInfoAt + 16, 0x7FFFFFF0, false},
+        {"suffix offset beyond the LinkInfo", kInfoAt + 24, 0xFFFFFFF0, false},
+        {"Unicode base offset beyond the LinkInfo", kInfoAt + 28, 0xFFFFFFFE, false, true},
+        {"Unicode suffix offset beyond the LinkInfo", kInfoAt + 32, 0x10000, false, true},
+    };
+    for (const Case& c : cases) {
+        QByteArray bad = c.unicode ? unicode : ansi;
+        if (c.wide)
+            qToLittleEndian(quint16(c.value), bad.data() + c.at);
+        else
+            qToLittleEndian(c.value, bad.data() + c.at);
+        EXPECT_EQ(targetOf(bad), std::nullopt) << c.what;
+    }
+
+    // A text whose terminating zero is missing runs into the end of the LinkInfo.
+    QByteArray unterminated = shellLinkBytes({QStringLiteral("C:\\demo\\tool.exe"), {}});
+    unterminated.truncate(unterminated.lastIndexOf(QByteArray("tool.exe")) + 8);
+    qToLittleEndian(quint32(unterminated.size() - kInfoAt), unterminated.data() + kInfoAt);
+    EXPECT_EQ(targetOf(unterminated), std::nullopt);
+}
+
+TEST(ShellLinkTest, NoSingleByteChangeCrashesTheReader)
+{
+    const QByteArray good =
+        shellLinkBytes({QStringLiteral("C:\\"), QStringLiteral("demo\\tool.exe"), true});
+    for (qsizetype at = 0; at < good.size(); ++at) {
+        for (char value : {'\x00', '\x7F', '\xFF'}) {
+            QByteArray changed = good;
+            changed[at] = value;
+            const auto target = targetOf(changed);
+            if (target)
+                EXPECT_LE(target->size(), good.size()) << at;
+        }
+    }
+}
+
+} // namespace
