@@ -27,6 +27,9 @@ template <typename T> T valueOr(const std::optional<StateValue>& value, T defaul
 
 QString TDataState::defaultObjectName()
 {
+    const QString chosen = qEnvironmentVariable("VERIDON_STATE_OBJECT");
+    if (!chosen.isEmpty())
+        return chosen;
     return userSharedMemoryName(QStringLiteral("ORVEL_DataState"));
 }
 

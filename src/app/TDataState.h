@@ -34,7 +34,8 @@ public:
         std::optional<StateValue> value; // nothing for a type this program does not know
     };
 
-    // The block of the calling user, shared by all of that user's programs.
+    // The block of the calling user, shared by all of that user's programs;
+    // $VERIDON_STATE_OBJECT names another one (a test's own, for example).
     static QString defaultObjectName();
 
     // Create: opens the block, creating it when missing. Watch callbacks run

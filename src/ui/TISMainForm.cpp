@@ -25,6 +25,7 @@
 namespace veridon::ui {
 namespace {
 
+constexpr int kScanKindSeparate = 3;
 constexpr int kScanKindAutomatic = 4;
 constexpr int kScanKindScheduled = 5;
 
@@ -283,10 +284,26 @@ void TISMainForm::closeByUser()
     runTextCommand(QStringLiteral("main_exit"));
 }
 
+void TISMainForm::scanByContextMenu(const QString& target)
+{
+    postCommand(MainFormCommand::kBringToFront);
+    if (m_scanThreadExists) {
+        inform(this, windowTitle(),
+               m_texts.text(
+                   "ScanAfterFinish",
+                   QStringLiteral("Please scan by right click after current scan finished!")));
+        return;
+    }
+    Q_EMIT scanRequested(kScanKindSeparate, target);
+}
+
 void TISMainForm::exitProgram(const QString& command)
 {
     Q_EMIT exitRequested(command);
-    QApplication::quit();
+    // Not quit(): that first asks every window to close, and this window
+    // refuses the request (it hides or minimises instead), so a visible
+    // window would keep the program running.
+    QApplication::exit(0);
 }
 
 void TISMainForm::closeEvent(QCloseEvent* event)

@@ -61,6 +61,10 @@ public:
     void finishResults();
     // The close image's action: hide to the tray, or end the program.
     void closeByUser();
+    // A separate scan of `target` asked for by the file manager's context
+    // menu: the window comes to the front; during a scan or removal the user
+    // is told to ask again later.
+    void scanByContextMenu(const QString& target);
 
     // Scan state of the scan flow (0 nothing on the scan page, 1 running, 2
     // paused, 3 ended, 7 automatic scan running).

@@ -1,11 +1,14 @@
 // veridon: the windowed program.
+#include "app/TDataState.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
 #include "platform/SingleInstance.h"
 #include "tools/TLanguage.h"
+#include "ui/CompanionPrograms.h"
 #include "ui/MainFormCommand.h"
+#include "ui/SharedStateLink.h"
 #include "ui/StartSwitch.h"
 #include "ui/StyleSheet.h"
 #include "ui/TISMainForm.h"
@@ -14,6 +17,7 @@
 #include "ui/WindowTranslator.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <cstdio>
 #include <exception>
 
@@ -62,11 +66,28 @@ int main(int argc, char** argv)
 
     const OwnPaths paths = OwnPaths::resolve();
     const std::unique_ptr<Environment> environment = openEnvironment();
+
+    // The window's creation steps, in their order: the window itself, the
+    // shared block with the tray program, the tray program, the settings and
+    // the ignore list.
+    TISMainForm mainForm;
+    SharedStateLink link(mainForm, environment->files(), TDataState::defaultObjectName());
+    for (const QString& failure : link.state().failures())
+        QMessageBox::warning(nullptr, mainForm.windowTitle(), failure);
+    link.ensureTrayProgramRuns(CompanionPrograms(paths.programDir, environment->prefixDir()));
+
     // Loaded and saved at once: a first start leaves a complete config.ini.
     TSetting settings(paths, *environment);
     settings.Load();
     settings.update([](TSetting& s) { s.normalise(); });
     TLanguage& language = settings.language();
+    mainForm.setMinimizeToTray(settings.MinimizeToTray);
+    QObject::connect(&mainForm, &TISMainForm::settingsReloadRequested, &mainForm,
+                     [&mainForm, &settings] {
+                         settings.Load();
+                         mainForm.setMinimizeToTray(settings.MinimizeToTray);
+                         Q_EMIT mainForm.statusRefreshRequested();
+                     });
 
     TIgnore ignore(paths.dataDir, paths.programDir);
     try {
@@ -76,10 +97,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "veridon: %s\n", error.what());
     }
 
-    TISMainForm mainForm;
     TSelectVolumeForm selectVolumeForm(*environment, &mainForm);
     WindowScanning scanning(mainForm, selectVolumeForm, *environment, paths, settings, &ignore);
     scanning.flow().setStartedBySchedule(startSwitch == StartSwitch::Schedule);
+    link.follow(scanning.flow());
     mainForm.setLanguage(&language);
     translateAll(language);
 

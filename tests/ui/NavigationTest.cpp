@@ -1,4 +1,5 @@
 #include "MessageBoxAnswer.h"
+#include "platform/SingleInstance.h"
 #include "support/QtPrinting.h"
 #include "support/TempDir.h"
 #include "ui/ImageNote.h"
@@ -13,6 +14,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace veridon;
 using namespace veridon::test;
@@ -246,6 +248,29 @@ TEST_F(NavigationTest, MinimizeToTrayWithoutATrayProgramMinimisesInstead)
     EXPECT_EQ(exits.count(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(m_form.isMinimized() || !m_form.isVisible(), 2000);
     EXPECT_TRUE(m_form.isMinimized());
+}
+
+TEST_F(NavigationTest, MinimizeToTrayWithATrayProgramHidesTheWindow)
+{
+    TempDir runtime;
+    ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const auto tray = createSingleInstance(kTrayInstanceName);
+    ASSERT_EQ(tray->claim(), SingleInstance::Claim::First);
+    QSignalSpy exits(&m_form, &TISMainForm::exitRequested);
+    m_form.setMinimizeToTray(true);
+    m_form.setScanThreadExists(true); // hidden even during a scan, which goes on
+    m_form.close();
+    EXPECT_FALSE(m_form.isVisible());
+    EXPECT_EQ(exits.count(), 0);
+
+    // Off: the close button ends the program, tray program or not.
+    m_form.show();
+    m_form.setMinimizeToTray(false);
+    m_form.setScanThreadExists(false);
+    m_form.close();
+    ASSERT_EQ(exits.count(), 1);
+    EXPECT_EQ(exits.takeFirst().at(0).toString(), "main_exit");
 }
 
 } // namespace

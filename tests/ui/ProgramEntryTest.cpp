@@ -1,5 +1,10 @@
+#include "TrayNotices.h"
+#include "app/TSetting.h"
+#include "platform/Environment.h"
 #include "platform/SingleInstance.h"
+#include "support/DemoPrefixBuilder.h"
 #include "support/TempDir.h"
+#include "support/UniqueSharedObject.h"
 #include "ui/StartSwitch.h"
 
 #include <QElapsedTimer>
@@ -167,6 +172,84 @@ TEST_F(ProgramEntryTest, TheWindowAnswersLaterStartsAndACrashedOneIsReplaced)
     ASSERT_TRUE(next->waitForFinished(15000));
     EXPECT_EQ(next->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(next->exitCode(), 0);
+}
+
+// The real window over the demo environment, driven from outside only, as the
+// context-menu entry, the task scheduler and the tray program drive it.
+TEST_F(ProgramEntryTest, TheWindowIsDrivenThroughTheSharedBlockAndEndsByTrayExit)
+{
+    const QString tools = QStringLiteral("C:\\Program Files\\DemoTools\\");
+    UniqueSharedObject block;
+    DemoPrefixBuilder demo(m_runtime.file(QStringLiteral("prefix")));
+    QFile description(QStringLiteral(VERIDON_DEMO_DESCRIPTION));
+    ASSERT_TRUE(description.open(QIODevice::ReadOnly));
+    demo.build(QString::fromUtf8(description.readAll()));
+    const OwnPaths paths{m_data.mkdir(QStringLiteral("program")), m_data.path()};
+    for (const char* archive : {"/Core.def", "/Addition.def"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
+                                paths.programDir + QLatin1String(archive)));
+    const std::unique_ptr<Environment> environment =
+        Environment::open(m_runtime.file(QStringLiteral("prefix")));
+    const auto settings = [&] {
+        auto loaded = std::make_unique<TSetting>(paths, *environment);
+        loaded->Load();
+        return loaded;
+    };
+    {
+        // A scheduled scan covers the demo tools folder only.
+        const auto chosen = settings();
+        chosen->AutoScanMethod = 2;
+        chosen->AutoPath = tools + QLatin1Char(';');
+        ASSERT_TRUE(chosen->Save());
+    }
+    m_environment.insert(QStringLiteral("VERIDON_PROGRAM_DIR"), paths.programDir);
+    m_environment.insert(QStringLiteral("WINEPREFIX"), m_runtime.file(QStringLiteral("prefix")));
+    m_environment.insert(QStringLiteral("VERIDON_STATE_OBJECT"), block.name());
+    const auto set = [this](const char* type, const char* name, const QString& value) {
+        auto command =
+            start(QStringLiteral(VERIDON_SCAN), {QStringLiteral("state"), QStringLiteral("set"),
+                                                 QLatin1String(type), QLatin1String(name), value});
+        EXPECT_TRUE(command->waitForFinished(10000));
+        EXPECT_EQ(command->exitCode(), 0) << command->readAllStandardError().toStdString();
+    };
+    TDataState state(block.name());
+    TrayNotices tray(block.name());
+    const auto notices = [&tray](const char* notice) {
+        return int(tray.seen().count(QLatin1String(notice)));
+    };
+
+    // A left-over "tray_exit" does not end the new start.
+    set("string", "traytomain_inform", QStringLiteral("tray_exit"));
+    auto veridon = start(QStringLiteral(VERIDON_PROGRAM), {QStringLiteral("/AutoScan")});
+    ASSERT_TRUE(waitUntil([&] { return state.GetBool(QStringLiteral("orvel_running"), false); }));
+    EXPECT_EQ(state.GetString(QStringLiteral("maintotray_inform"), {}), "main_run");
+    EXPECT_EQ(state.GetString(QStringLiteral("traytomain_inform"), {}),
+              "Nothing but clear the data");
+
+    // The context-menu entry asks for a scan of one folder.
+    set("string", "orvelext_filename", tools);
+    ASSERT_TRUE(waitUntil([&] { return notices("end_scan") == 1; }, 120'000));
+    const QStringList seen = tray.seen();
+    EXPECT_GE(seen.indexOf(QStringLiteral("begin_scan")), 0);
+    EXPECT_LT(seen.indexOf(QStringLiteral("begin_scan")), seen.indexOf(QStringLiteral("end_scan")));
+    EXPECT_FALSE(state.GetBool(QStringLiteral("orvel_scanning"), true));
+    EXPECT_EQ(settings()->TotalScans, 1);
+    EXPECT_GT(settings()->LastInjectsFound, 0);
+
+    // The task scheduler's start hands over 106; the start ends once the scan began.
+    EXPECT_EQ(secondStart({QStringLiteral("/Schedule")}), 0);
+    ASSERT_TRUE(waitUntil([&] { return notices("end_scan") == 2; }, 120'000));
+    EXPECT_EQ(notices("begin_scan"), 2);
+    EXPECT_EQ(settings()->TotalScans, 2);
+
+    // The tray program ends the window.
+    set("string", "traytomain_inform", QStringLiteral("tray_exit"));
+    ASSERT_TRUE(veridon->waitForFinished(15000));
+    EXPECT_EQ(veridon->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(veridon->exitCode(), 0);
+    EXPECT_FALSE(state.GetBool(QStringLiteral("orvel_running"), true));
+    ASSERT_TRUE(waitUntil([&] { return notices("end_scan") == 3; }));
+    EXPECT_EQ(notices("main_exit"), 0);
 }
 
 } // namespace

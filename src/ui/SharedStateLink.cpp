@@ -1,0 +1,98 @@
+#include "ui/SharedStateLink.h"
+
+#include "app/ContextMenuTarget.h"
+#include "app/QueuedDispatcher.h"
+#include "app/TDataState.h"
+#include "platform/SingleInstance.h"
+#include "ui/CompanionPrograms.h"
+#include "ui/MainFormCommand.h"
+#include "ui/ProtectPage.h"
+#include "ui/ScanFlow.h"
+#include "ui/TISMainForm.h"
+
+#include <QThread>
+
+namespace veridon::ui {
+namespace {
+
+const QString kToTray = QStringLiteral("maintotray_inform");
+const QString kFromTray = QStringLiteral("traytomain_inform");
+const QString kRunning = QStringLiteral("orvel_running");
+const QString kScanning = QStringLiteral("orvel_scanning");
+const QString kTrayExit = QStringLiteral("tray_exit");
+
+} // namespace
+
+SharedStateLink::SharedStateLink(TISMainForm& window, const FileSystem& files,
+                                 const QString& objectName)
+    : m_window(window), m_files(files),
+      m_state(std::make_unique<TDataState>(objectName, queuedDispatcher(this)))
+{
+    // A "tray_exit" of an earlier run must not end this one.
+    if (m_state->GetString(kFromTray, {}) == kTrayExit)
+        m_state->SetString(kFromTray, QStringLiteral("Nothing but clear the data"));
+    tellTray(QStringLiteral("main_run"));
+    setRunning(true);
+
+    m_state->Watch(
+        StateType::String, QStringLiteral("orvelext_filename"), [this](const StateValue& value) {
+            m_window.scanByContextMenu(contextMenuScanTarget(m_files, std::get<QString>(value)));
+        });
+    m_state->Watch(StateType::String, QStringLiteral("protect_lastscanned"),
+                   [this](const StateValue& value) {
+                       m_window.protectPage()->showLastFileScanned(std::get<QString>(value));
+                   });
+    m_state->Watch(StateType::Boolean, QStringLiteral("updater_finish"), [this](const StateValue&) {
+        m_window.handleCommand(MainFormCommand::kReloadSettings);
+    });
+    m_state->Watch(StateType::String, kFromTray, [this](const StateValue& value) {
+        m_window.runTextCommand(std::get<QString>(value));
+    });
+
+    connect(&window, &TISMainForm::exitRequested, this, &SharedStateLink::exitProgram);
+}
+
+SharedStateLink::~SharedStateLink()
+{
+    if (m_running)
+        setRunning(false);
+}
+
+void SharedStateLink::ensureTrayProgramRuns(const CompanionPrograms& companions)
+{
+    if (instanceRuns(kTrayInstanceName))
+        tellTray(QStringLiteral("setting_changed"));
+    else
+        companions.start(QStringLiteral("ORVELtray.exe"), {QStringLiteral("RunByMainForm")});
+}
+
+void SharedStateLink::follow(ScanFlow& flow)
+{
+    connect(&flow, &ScanFlow::scanningChanged, this,
+            [this](bool scanning) { m_state->SetBool(kScanning, scanning); });
+    connect(&flow, &ScanFlow::trayNotice, this, &SharedStateLink::tellTray);
+}
+
+void SharedStateLink::tellTray(const QString& notice)
+{
+    m_state->SetString(kToTray, notice);
+}
+
+void SharedStateLink::exitProgram(const QString& command)
+{
+    tellTray(QStringLiteral("end_scan"));
+    // The tray program polls: each notice must stand long enough to be seen.
+    QThread::msleep(100);
+    if (command != kTrayExit)
+        tellTray(QStringLiteral("main_exit"));
+    setRunning(false);
+    m_state->SetBool(kScanning, false);
+}
+
+void SharedStateLink::setRunning(bool running)
+{
+    m_state->SetBool(kRunning, running);
+    m_running = running;
+}
+
+} // namespace veridon::ui
