@@ -85,7 +85,11 @@ bool GuiScanObserver::addDetection(const TDetectionRecord& record, std::int64_t)
 {
     if (!m_rows.add(record))
         return false;
-    flushWhenDue();
+    // The first row of the list turns the infected counter red.
+    if (m_rows.rows().size() == 1)
+        postCommand(ScanCommand::kFirstDetection, 0);
+    else
+        flushWhenDue();
     return true;
 }
 
@@ -143,7 +147,13 @@ void GuiScanObserver::flush()
     if (m_handedOver < rows.size()) {
         std::vector<ResultRow> batch(rows.begin() + qsizetype(m_handedOver), rows.end());
         m_handedOver = rows.size();
-        onWindow([this, &batch] { m_window.resultsTable().appendRows(std::move(batch)); });
+        const qint64 infected = qint64(rows.size());
+        onWindow([this, &batch, infected] {
+            m_window.resultsTable().appendRows(std::move(batch));
+            // The counter agrees with the list, not only at the next object shown.
+            if (m_mode == Mode::Scan)
+                m_window.scanPage()->processView()->setInfectedCount(infected);
+        });
     }
     if (!m_states.empty()) {
         onWindow([this] { m_window.resultsTable().applyRowStates(m_states); });

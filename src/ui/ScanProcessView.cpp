@@ -149,6 +149,11 @@ void ScanProcessView::showObject(const QString& object, qint64 scanned, qint64 i
 {
     m_path->setText(object);
     m_scanned->setText(QString::number(scanned));
+    setInfectedCount(infected);
+}
+
+void ScanProcessView::setInfectedCount(qint64 infected)
+{
     m_infected->setText(QString::number(infected));
 }
 

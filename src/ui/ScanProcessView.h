@@ -27,6 +27,8 @@ public:
     void resetProgress();
     void showArea(const QString& section);
     void showObject(const QString& object, qint64 scanned, qint64 infected);
+    // The objects-infected counter alone, as each detection enters the list.
+    void setInfectedCount(qint64 infected);
     void setProgress(int percent);
     void setElapsed(const QString& text);
     QString elapsed() const;

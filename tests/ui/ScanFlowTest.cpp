@@ -269,6 +269,9 @@ TEST_F(ScanFlowTest, PauseResumeAndScanEndSetButtonsCaptionsAndState)
     EXPECT_TRUE(enabled("Button_Scan_Repair"));
     EXPECT_TRUE(enabled("Label_Scan_SaveReport"));
     EXPECT_EQ(caption("Label_Scan_Result_Elapsed"), caption("Label_Scan_Elapsed"));
+    // The first detection turned the infected counter red.
+    EXPECT_EQ(control<QLabel>("Label_Scan_Infected")->palette().color(QPalette::WindowText),
+              QColor(0xFF, 0, 0));
     const QStringList expected = {QStringLiteral("begin_scan"), QStringLiteral("end_scan"),
                                   QStringLiteral("begin_scan"), QStringLiteral("end_scan")};
     QStringList seen;
