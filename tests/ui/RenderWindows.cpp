@@ -1,30 +1,38 @@
 // Renders every page of the main window and the target dialog to PNG files,
 // on whatever platform Qt is given (offscreen by default):
 //   veridon-render-windows OUTPUT_DIR [LANGUAGE]
-// The results page is filled with detections of each kind and state. The
-// prefix is $WINEPREFIX when it exists, else the host file system alone.
+// The scan pages show a real smart scan of $WINEPREFIX (scripts/screenshots.sh
+// points it at the demo environment), paused once for the process view; one
+// row of the results is then removed, one unchecked. The program and data
+// folders are the usual ones (VERIDON_PROGRAM_DIR, VERIDON_DATA_DIR).
+#include "app/TIgnore.h"
+#include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
 #include "tools/TLanguage.h"
 #include "ui/ProtectPage.h"
 #include "ui/ResultsTableModel.h"
 #include "ui/ScanPage.h"
-#include "ui/ScanProcessView.h"
 #include "ui/ScanResultView.h"
 #include "ui/StyleSheet.h"
 #include "ui/TISMainForm.h"
 #include "ui/TSelectVolumeForm.h"
+#include "ui/WindowScanning.h"
 #include "ui/WindowTranslator.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTreeView>
 #include <cstdio>
+#include <functional>
 
 using namespace veridon;
 using namespace veridon::ui;
 
 namespace {
+
+constexpr int kScanTimeoutMs = 300'000;
 
 void save(QWidget& widget, const QString& folder, const char* name)
 {
@@ -36,32 +44,17 @@ void save(QWidget& widget, const QString& folder, const char* name)
         std::printf("%s\n", qPrintable(path));
 }
 
-void fillResults(TISMainForm& form)
+// Runs the event loop until `done` holds or `timeoutMs` passed.
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
 {
-    const TDetectionRecord records[] = {
-        {"Trojan.Win32.Agent", "Memory Process", "C:\\windows\\temp\\svch0st.exe", {}, "1-12", 2},
-        {"Trojan.Win32.Agent", "File", "C:\\windows\\temp\\svch0st.exe.bak", {}, "9-12", 2},
-        {"Adware.BargainBar", "Folder", "C:\\Program Files\\BargainBar", {}, "10-3", 2},
-        {"Adware.BargainBar",
-         "Registry Key",
-         "HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Browser "
-         "Helper "
-         "Objects\\{6D3F2A41-0000-4B1C-9C7E-1F2A3B4C5D6E}",
-         {},
-         "4-7",
-         2},
-        {"Hijack.StartPage", "Registry Data",
-         "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main Value=Start Page",
-         "http://search.example.invalid/", "5-2", 2},
-        {"Tracking.Cookie", "Cookies", "Cookie:ann@ads.example.invalid/", {}, "6-40", 1},
-        {"Tracking.Cookie", "Cookies", "Cookie:ann@counter.example.invalid/", {}, "6-41", 1},
-        {"Spyware.KeyLog", "File", "C:\\users\\ann\\AppData\\Roaming\\kl\\hook.dll", {}, "11-5", 2},
-    };
-    for (const TDetectionRecord& record : records)
-        form.resultsTable().addDetection(record);
-    form.results().rows()[2].imageIndex = ResultsTableModel::kRemovedImage;
-    form.results().rows()[4].checked = false;
-    form.resultsTable().refreshAll();
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
 }
 
 } // namespace
@@ -92,27 +85,48 @@ int main(int argc, char** argv)
 
     TISMainForm form;
     TSelectVolumeForm dialog(*environment, &form);
+    TSetting settings(paths, *environment);
+    settings.Load();
+    TIgnore ignore(paths.dataDir, paths.programDir);
+    WindowScanning scanning(form, dialog, *environment, paths, settings, &ignore);
     form.setLanguage(&language);
     translateAll(language);
     form.resize(900, 600);
     form.show();
+    form.protectPage()->showLastFileScanned(QStringLiteral("C:\\windows\\system32\\notepad.exe"));
 
     save(form, folder, "status");
     form.navigateTo(TISMainForm::kScanPage);
     save(form, folder, "scan-method");
-    form.scanPage()->processView()->beginScan(QStringLiteral("Performing Smart Scan"), QString(),
-                                              QStringLiteral("Ready to Scan"));
-    form.scanPage()->processView()->showArea(QStringLiteral("Scan For File System"));
-    form.scanPage()->processView()->showObject(
-        QStringLiteral("C:\\windows\\system32\\drivers\\etc\\hosts"), 1234, 3);
-    form.scanPage()->processView()->setProgress(42);
-    form.handleCommand(2);
-    form.scanPage()->showSubPage(ScanPage::kProcess);
-    save(form, folder, "scan-process");
-    fillResults(form);
-    form.scanPage()->showSubPage(ScanPage::kResult);
-    form.scanPage()->resultView()->list()->setCurrentIndex(form.resultsTable().index(1, 0));
+
+    scanning.flow().start(ScanKind::Smart);
+    // Paused once a few objects were found, so the process view shows them;
+    // the window's queued updates settle before it is drawn.
+    waitFor([&] { return form.resultsTable().rowCount() >= 3 || !form.scanThreadExists(); },
+            kScanTimeoutMs);
+    if (form.scanThreadExists()) {
+        scanning.flow().pause();
+        QElapsedTimer settle;
+        settle.start();
+        waitFor([&] { return settle.elapsed() > 300; }, 1000);
+        save(form, folder, "scan-process");
+        scanning.flow().resume();
+    } else {
+        std::fputs("the scan ended before the process view could be shown\n", stderr);
+    }
+    if (!waitFor([&] { return !form.scanThreadExists(); }, kScanTimeoutMs)) {
+        std::fputs("the scan did not end\n", stderr);
+        return 1;
+    }
+    ResultsTableModel& table = form.resultsTable();
+    if (table.rowCount() > 2) {
+        form.results().rows()[2].imageIndex = ResultsTableModel::kRemovedImage;
+        form.results().rows()[1].checked = false;
+        table.refreshAll();
+    }
+    form.scanPage()->resultView()->list()->setCurrentIndex(table.index(0, 0));
     save(form, folder, "scan-result");
+    form.scanPage()->resultView()->list()->setCurrentIndex({});
     form.scanPage()->showSubPage(ScanPage::kMethod);
     form.navigateTo(TISMainForm::kProtectPage);
     save(form, folder, "protect");
