@@ -16,8 +16,10 @@ void showItemInFileManager(const QString& hostPath);
 // Wine's registry editor of the prefix, opened at `key` (a registry object
 // text: long root name, backslash, key path). The editor opens where it was
 // last closed, which it keeps in the user's key Software\Microsoft\Windows
-// \CurrentVersion\Applets\Regedit, value "LastKey"; that value is set through Wine's
-// own "reg" first, so a running wineserver keeps it.
+// \CurrentVersion\Applets\Regedit, value "LastKey" (the key's full text, as
+// "HKEY_LOCAL_MACHINE\Software\..."; letter case does not matter, and of a key
+// that no longer exists its deepest existing parent is shown). That value is
+// set through Wine's own "reg" first, so a running wineserver keeps it.
 void openRegistryEditorAt(const QString& prefixDir, const QString& key);
 
 // The key of a registry object text: a value's text without its " Value=" part.
