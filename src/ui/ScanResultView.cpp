@@ -61,7 +61,9 @@ ScanResultView::ScanResultView(ResultsTableModel& results, QWidget* parent)
     m_list->setColumnWidth(ResultsTableModel::kDescription, 265);
     m_list->setColumnHidden(ResultsTableModel::kExtra, true);
     m_list->setColumnHidden(ResultsTableModel::kIdCode, true);
-    m_header->setStretchLastSection(false); // the columns keep their widths
+    // Description starts at its width and takes whatever room the window has beyond it,
+    // so long paths are not cut off beside empty space.
+    m_header->setStretchLastSection(true);
     // Sorting is the user's choice: nothing is sorted until a header is clicked.
     m_header->setSortIndicator(-1, Qt::AscendingOrder);
 

@@ -95,7 +95,7 @@ TEST_F(ResultsListTest, ShowsNameTypeDescriptionAndKeepsTheOtherSubItemsHidden)
     EXPECT_EQ(list->objectName(), "ListView_Scan_result");
     EXPECT_EQ(list->columnWidth(0), 180);
     EXPECT_EQ(list->columnWidth(1), 100);
-    EXPECT_EQ(list->columnWidth(2), 265);
+    EXPECT_GE(list->columnWidth(2), 265);
     EXPECT_TRUE(list->isColumnHidden(3));
     EXPECT_TRUE(list->isColumnHidden(4));
     EXPECT_EQ(m_model.headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), "Name");
