@@ -56,11 +56,11 @@ QString fullScanTargets(const FileSystem& files)
     return targets;
 }
 
-QString quarantineFolder(bool quarantineBeforeRemoval, const QString& programDir)
+QString quarantineFolder(bool quarantineBeforeRemoval, const QString& stateDir)
 {
     if (!quarantineBeforeRemoval)
         return {};
-    QString folder = programDir;
+    QString folder = stateDir;
     if (!folder.endsWith(QLatin1Char('/')) && !folder.endsWith(QLatin1Char('\\')))
         folder += QLatin1Char('/');
     return folder + QStringLiteral("Quarantine Zone/");

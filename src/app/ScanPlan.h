@@ -54,9 +54,10 @@ QStringList scannableDrives(const FileSystem& files);
 // A full scan's targets: each scannable drive root followed by ";".
 QString fullScanTargets(const FileSystem& files);
 
-// Where removal puts its copies: the program folder's "Quarantine Zone" while
-// quarantine before removal is on, else empty (nothing is quarantined).
-QString quarantineFolder(bool quarantineBeforeRemoval, const QString& programDir);
+// Where removal puts its copies: the "Quarantine Zone" of the own state folder
+// (OwnPaths::stateFolder) while quarantine before removal is on, else empty
+// (nothing is quarantined).
+QString quarantineFolder(bool quarantineBeforeRemoval, const QString& stateDir);
 
 enum class ThreadPriority
 {

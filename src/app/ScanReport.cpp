@@ -100,10 +100,10 @@ QString scanLogName(const QDateTime& time)
         .arg(t.second());
 }
 
-QString writeScanLog(const QString& programDir, const std::vector<ResultRow>& rows,
+QString writeScanLog(const QString& stateDir, const std::vector<ResultRow>& rows,
                      const ReportHeader& header, const TextLookup& text)
 {
-    const QString folder = QDir(programDir).filePath(QStringLiteral("log/Scan"));
+    const QString folder = QDir(stateDir).filePath(QStringLiteral("log/Scan"));
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create folder " + folder.toStdString());
     const QString path = QDir(folder).filePath(scanLogName(header.time));

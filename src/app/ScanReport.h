@@ -52,9 +52,9 @@ std::optional<QString> saveReport(const QString& hostPath, const std::vector<Res
 // The scan log's name for a time: "yyyy-mm-dd h-m-s.log".
 QString scanLogName(const QDateTime& time);
 
-// Writes the scan log of a removal run into the program folder's log/Scan
-// folder (created with its parents) and returns its path.
-QString writeScanLog(const QString& programDir, const std::vector<ResultRow>& rows,
+// Writes the scan log of a removal run into the log/Scan folder of the own
+// state folder (created with its parents) and returns its path.
+QString writeScanLog(const QString& stateDir, const std::vector<ResultRow>& rows,
                      const ReportHeader& header, const TextLookup& text);
 
 } // namespace veridon

@@ -129,7 +129,7 @@ RemovalSummary ScanWorkflow::remove(const QString& quarantineFolder, ScanObserve
         row.checked = row.imageIndex == kRemovedImage;
         outcome.removed += row.checked ? 1 : 0;
     }
-    outcome.logPath = writeScanLog(m_paths.programDir, rows,
+    outcome.logPath = writeScanLog(m_paths.stateFolder(), rows,
                                    reportHeader(m_settings, m_environment.shellFolders()), text());
     return outcome;
 }

@@ -4,6 +4,7 @@
 #include "app/TSetting.h"
 #include "app/TrayLink.h"
 #include "platform/Autostart.h"
+#include "platform/ContextMenuEntry.h"
 #include "tools/StringHelpers.h"
 
 #include <QDir>
@@ -101,7 +102,24 @@ void keepAutostart(const TSetting& settings, Autostart& autostart)
     }
 }
 
+void keepContextMenu(const TSetting& settings, ContextMenuEntry& entry)
+{
+    try {
+        if (settings.ContextORVEL)
+            entry.install(scanRequestProgram(settings.programDir()), kScanRequestArguments);
+        else
+            entry.remove();
+    } catch (const std::exception&) {
+        // Entries that could not be written stay as they were.
+    }
+}
+
 } // namespace
+
+QString scanRequestProgram(const QString& programDir)
+{
+    return QDir(programDir).filePath(QStringLiteral("veridon-scan"));
+}
 
 QString trayProgramPath(const QString& programDir)
 {
@@ -141,6 +159,8 @@ SecurityStatus refreshStatus(TSetting& settings, const StatusServices& services,
         computeStatus(settings, services.securityCenter, services.registry, now);
     if (services.autostart)
         keepAutostart(settings, *services.autostart);
+    if (services.contextMenu)
+        keepContextMenu(settings, *services.contextMenu);
     settings.normalise();
     if (services.informTray)
         services.informTray(QStringLiteral("setting_changed"));

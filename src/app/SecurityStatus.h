@@ -4,12 +4,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
 namespace veridon {
 
 class Autostart;
+class ContextMenuEntry;
 class Registry;
 class SecurityCenter;
 class TSetting;
@@ -56,6 +58,12 @@ struct SecurityStatus
 inline const QString kAutostartName = QStringLiteral("Teliq Veridon");
 QString trayProgramPath(const QString& programDir);
 
+// What the file manager's "Scan with Teliq Veridon" entry runs, the chosen
+// path following: veridon-scan of the program folder hands it to the window.
+QString scanRequestProgram(const QString& programDir);
+inline const QStringList kScanRequestArguments = {QStringLiteral("window-scan"),
+                                                  QStringLiteral("--")};
+
 // The page's values from the settings, the Security Center and the scanned
 // environment's registry (the Windows Firewall's policy), at `now`. Changes
 // nothing.
@@ -74,12 +82,16 @@ struct StatusServices
     // Hands a notice to the tray program (its "maintotray_inform" value); may
     // be empty.
     std::function<void(const QString& notice)> informTray;
+    // The file manager's scan entry, kept in line with ContextORVEL; null
+    // leaves it alone.
+    ContextMenuEntry* contextMenu = nullptr;
 };
 
 // The status refresh after every settings change: the language is selected
-// again, the values are computed, the autostart entry follows AutoRun (errors
-// ignored), the scan settings are normalised (the next Save writes them) and
-// the tray program is told "setting_changed".
+// again, the values are computed, the autostart entry follows AutoRun and the
+// file manager's scan entry follows ContextORVEL (errors ignored), the scan
+// settings are normalised (the next Save writes them) and the tray program is
+// told "setting_changed".
 SecurityStatus refreshStatus(TSetting& settings, const StatusServices& services,
                              const QDateTime& now = QDateTime::currentDateTime());
 

@@ -174,8 +174,8 @@ QString lockPathOf(const QString& configPath)
 } // namespace
 
 TSetting::TSetting(const OwnPaths& paths, Environment& environment)
-    : m_configPath(QDir(paths.dataDir).filePath(QString::fromLatin1(kFileName))),
-      m_programDir(paths.programDir), m_environment(environment),
+    : m_configPath(QDir(paths.dataDir).filePath(QString::fromLatin1(kFileName))), m_paths(paths),
+      m_environment(environment),
       m_language(QString::fromLatin1(TLanguage::kPrefix),
                  QDir(paths.programDir).filePath(QStringLiteral("Language")))
 {
@@ -266,7 +266,7 @@ void TSetting::selectLanguage()
 void TSetting::countQuarantined()
 {
     try {
-        QuarantineStore store(QuarantineStore::folderOf(m_programDir), m_environment);
+        QuarantineStore store(QuarantineStore::folderOf(m_paths.stateFolder()), m_environment);
         store.ensureIndex();
         ObjectsQuarantined = int(store.List().size());
     } catch (const std::exception&) {
@@ -278,8 +278,8 @@ void TSetting::readDefinitionValues()
 {
     try {
         TExtIniFile info;
-        info.loadFromBytes(definitionMemberReader(m_programDir)(QStringLiteral("Addition.def"),
-                                                                QStringLiteral("info.db")));
+        info.loadFromBytes(definitionMemberReader(m_paths)(QStringLiteral("Addition.def"),
+                                                           QStringLiteral("info.db")));
         const QString main = QStringLiteral("main");
         const QString zero = QStringLiteral("0");
         DefinitionVersion = info.readString(main, QStringLiteral("Version"), zero);

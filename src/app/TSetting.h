@@ -68,7 +68,8 @@ public:
     static QDateTime neverScanned();
 
     const QString& configPath() const { return m_configPath; }
-    const QString& programDir() const { return m_programDir; }
+    const QString& programDir() const { return m_paths.programDir; }
+    const OwnPaths& paths() const { return m_paths; }
     const TLanguage& language() const { return m_language; }
     TLanguage& language() { return m_language; }
     // The message look-up of the current language.
@@ -129,7 +130,7 @@ private:
     bool saveUnlocked() const;
 
     QString m_configPath;
-    QString m_programDir;
+    OwnPaths m_paths;
     Environment& m_environment;
     TLanguage m_language;
 };

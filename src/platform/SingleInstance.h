@@ -49,6 +49,13 @@ public:
 
 std::unique_ptr<SingleInstance> createSingleInstance(const QString& name);
 
+// SendMessage from a process that is no instance itself (it never takes the
+// lock, so it cannot make a starting instance think it is the second): true once
+// the running instance's handler has returned. Without `waitForStart` a missing
+// or refusing listener answers false at once; with it, one that is starting is
+// waited for until `timeoutMs` has passed.
+bool sendToInstance(const QString& name, int code, int timeoutMs, bool waitForStart);
+
 // Whether some process (this one included) owns the instance of that name;
 // used to find out whether a companion program runs.
 bool instanceRuns(const QString& name);

@@ -50,9 +50,9 @@ QuarantineStore::QuarantineStore(const QString& folder, Environment& environment
 {
 }
 
-QString QuarantineStore::folderOf(const QString& programDir)
+QString QuarantineStore::folderOf(const QString& stateDir)
 {
-    return normalised(programDir) + QStringLiteral("/Quarantine Zone/");
+    return normalised(stateDir) + QStringLiteral("/Quarantine Zone/");
 }
 
 QString QuarantineStore::formatDealTime(const QDateTime& time)

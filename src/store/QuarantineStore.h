@@ -48,7 +48,7 @@ struct QuarantineEntry
     QString dealTime;  // "DealTime": "mm/dd/yyyy hh:mm:ss"
 };
 
-// The quarantine: the folder "Quarantine Zone" in the program folder, holding
+// The quarantine: the folder "Quarantine Zone" in the own state folder, holding
 // the index archive "info.db" (one member "Info.db", ini text with one section
 // per object) and one archive per quarantined file, named by its object id and
 // holding the file's bytes as its single member of the same name. All archives
@@ -88,8 +88,8 @@ public:
     QuarantineStore(const QString& folder, FileSystem& files, Registry& registry);
     QuarantineStore(const QString& folder, Environment& environment);
 
-    // The quarantine folder of a program folder.
-    static QString folderOf(const QString& programDir);
+    // The quarantine folder inside an own state folder (OwnPaths::stateFolder).
+    static QString folderOf(const QString& stateDir);
     // "mm/dd/yyyy hh:mm:ss", whatever the locale.
     static QString formatDealTime(const QDateTime& time);
 

@@ -54,7 +54,7 @@ void ResultsActions::remove()
     view->setRemovalStatus(m_window.texts().text("Removing", QStringLiteral("Removing")));
     view->setRemoving(true);
     QApplication::processEvents();
-    m_worker.startRemoval(quarantineFolder(m_settings.QuarantineRemove, m_paths.programDir),
+    m_worker.startRemoval(quarantineFolder(m_settings.QuarantineRemove, m_paths.stateFolder()),
                           removalThreadPriority(m_settings.ScanPriority));
     m_window.setScanThreadExists(true);
 }

@@ -14,7 +14,7 @@ namespace {
 TEST(DefinitionMembers, ShippedDefinitionsLoadAndFindTheTestFile)
 {
     SignatureSets sets;
-    sets.load(definitionMemberReader(VERIDON_TEST_PROGRAM_DIR));
+    sets.load(definitionMemberReader(OwnPaths{VERIDON_TEST_PROGRAM_DIR}));
     ASSERT_TRUE(sets.buildHashTables([] { return false; }));
     const int eicar = sets.coreHashes().find("44d88612fea8a8f36de82e1278abb02f");
     ASSERT_GE(eicar, 0);
@@ -28,14 +28,14 @@ TEST(DefinitionMembers, FailureNamesTheArchive)
     ASSERT_TRUE(QFile::copy(VERIDON_TEST_PROGRAM_DIR "/Core.def", dir.file("Core.def")));
     SignatureSets sets;
     try {
-        sets.load(definitionMemberReader(dir.path()));
+        sets.load(definitionMemberReader(OwnPaths{dir.path()}));
         FAIL() << "a missing Addition.def must end the load";
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Addition.def: Archive file not found");
     }
 
     dir.write("Addition.def", "not an archive at all, just text of some length");
-    EXPECT_THROW(sets.load(definitionMemberReader(dir.path())), std::runtime_error);
+    EXPECT_THROW(sets.load(definitionMemberReader(OwnPaths{dir.path()})), std::runtime_error);
 }
 
 // A broken archive is named with what is wrong with it, never with a version
@@ -64,7 +64,7 @@ TEST(DefinitionMembers, FailureNamesTheCause)
         c.damage(path);
         const test::BoundedRun run = test::runBounded([&] {
             SignatureSets sets;
-            sets.load(definitionMemberReader(dir.path()));
+            sets.load(definitionMemberReader(OwnPaths{dir.path()}));
             return QStringLiteral("loaded");
         });
         EXPECT_TRUE(run.finished) << c.what;

@@ -10,9 +10,15 @@ ArgumentWords ArgumentWords::of(int argc, char** argv)
     return arguments;
 }
 
+qsizetype ArgumentWords::optionsEnd() const
+{
+    const qsizetype end = words.indexOf(QStringLiteral("--"));
+    return end < 0 ? words.size() : end;
+}
+
 std::optional<QString> ArgumentWords::takeValue(const QStringList& names)
 {
-    for (qsizetype i = 0; i < words.size(); ++i) {
+    for (qsizetype i = 0; i < optionsEnd(); ++i) {
         for (const QString& name : names) {
             const QString inlinePrefix = name + QLatin1Char('=');
             if (words[i].startsWith(inlinePrefix)) {
@@ -21,7 +27,7 @@ std::optional<QString> ArgumentWords::takeValue(const QStringList& names)
                 return value;
             }
             if (words[i] == name) {
-                if (i + 1 >= words.size())
+                if (i + 1 >= optionsEnd())
                     throw UsageError("option " + name.toStdString() + " needs a value");
                 const QString value = words[i + 1];
                 words.remove(i, 2);
@@ -34,12 +40,21 @@ std::optional<QString> ArgumentWords::takeValue(const QStringList& names)
 
 bool ArgumentWords::takeFlag(const QString& name)
 {
-    return words.removeAll(name) > 0;
+    bool taken = false;
+    for (qsizetype i = 0; i < optionsEnd();) {
+        if (words[i] == name) {
+            words.removeAt(i);
+            taken = true;
+        } else {
+            ++i;
+        }
+    }
+    return taken;
 }
 
 void ArgumentWords::expectNoOptions() const
 {
-    for (const QString& word : words)
+    for (const QString& word : words.first(optionsEnd()))
         if (word.startsWith(u"--") || (word.startsWith(u'-') && word.size() > 1))
             throw UsageError("unknown option " + word.toStdString());
 }

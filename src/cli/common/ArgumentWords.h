@@ -14,7 +14,8 @@ struct UsageError : std::runtime_error
 };
 
 // The words of a command line, from which options are taken one by one; what
-// is left are the command's own words, in order.
+// is left are the command's own words, in order. Words after "--" are never
+// options (a file named "--prefix" is a file).
 struct ArgumentWords
 {
     QStringList words;
@@ -30,6 +31,10 @@ struct ArgumentWords
     bool takeFlag(const QString& name);
     // Throws UsageError for a remaining word that looks like an option.
     void expectNoOptions() const;
+
+private:
+    // The index of the first "--", or the number of words.
+    qsizetype optionsEnd() const;
 };
 
 } // namespace veridon::cli

@@ -53,7 +53,7 @@ int runQuarantine(CommandContext& context)
     if (words.isEmpty())
         throw std::runtime_error(usage.toStdString());
     const QString action = words.takeFirst();
-    const QString folder = QuarantineStore::folderOf(context.paths.programDir);
+    const QString folder = QuarantineStore::folderOf(context.paths.stateFolder());
 
     try {
         if (action == u"list" && words.isEmpty()) {

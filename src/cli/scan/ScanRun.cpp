@@ -179,7 +179,7 @@ int runScan(CommandContext& context)
     const auto& rows = host.results().rows();
     std::optional<RemovalSummary> removal;
     if (request.remove && !rows.empty()) {
-        removal = workflow.remove(quarantineFolder(quarantine, paths.programDir), host);
+        removal = workflow.remove(quarantineFolder(quarantine, paths.stateFolder()), host);
         warnUnsaved(recordRemovalEnd(settings), settings);
     }
     host.endProgress();

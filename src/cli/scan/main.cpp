@@ -9,6 +9,7 @@
 #include "cli/scan/ScheduleCommand.h"
 #include "cli/scan/StateCommand.h"
 #include "cli/scan/StatusCommand.h"
+#include "cli/scan/WindowScanCommand.h"
 
 #include <cstdio>
 #include <exception>
@@ -55,6 +56,11 @@ const Command kCommands[] = {
      "status [--check] [--format text|json]\n"
      "                            the security status; --check adds the security analysis",
      runStatus},
+    {"window-scan",
+     "window-scan [--] PATH     scan a file or folder in the window (the file\n"
+     "                            manager's \"Scan with Teliq Veridon\"): hands its\n"
+     "                            Windows path over, starting the window if needed",
+     runWindowScan},
 };
 
 void printHelp()

@@ -249,9 +249,9 @@ void TScanCache::Flush()
     }
 }
 
-ScanCacheFactory scanCacheIn(const QString& programFolder, const FileSystem& files)
+ScanCacheFactory scanCacheIn(const QString& stateDir, const FileSystem& files)
 {
-    const QString file = QDir(programFolder).filePath(TScanCache::kFileName);
+    const QString file = QDir(stateDir).filePath(TScanCache::kFileName);
     return [file, &files](const QString& version) -> std::unique_ptr<DigestCache> {
         return std::make_unique<TScanCache>(file, version, files);
     };

@@ -18,7 +18,7 @@ class TSQLiteStatement;
 
 // The scan cache: for every file the file checks hashed, its MD5 digest and the
 // definition version it was last checked against, in the SQLite database
-// "ORVELDataBase.db" of the program folder (table cainfo). Look-ups run at
+// "ORVELDataBase.db" of the own state folder (table cainfo). Look-ups run at
 // once; changes are queued and written in batches of one transaction each.
 class TScanCache final : public DigestCache
 {
@@ -79,7 +79,7 @@ private:
     bool m_reading = false; // a read transaction spans the look-ups between batches
 };
 
-// Opens the scan cache of a program folder (a host path) for each run.
-ScanCacheFactory scanCacheIn(const QString& programFolder, const FileSystem& files);
+// Opens the scan cache of the own state folder (a host path) for each run.
+ScanCacheFactory scanCacheIn(const QString& stateDir, const FileSystem& files);
 
 } // namespace veridon

@@ -7,8 +7,24 @@
 #include <stdexcept>
 
 namespace veridon {
+namespace {
 
-MemberReader definitionMemberReader(const QString& programDir)
+void openFirstCopy(TZLBArc2& archive, const QStringList& copies)
+{
+    for (qsizetype i = 0; i < copies.size(); ++i) {
+        try {
+            openDefinitionArchive(archive, copies[i]);
+            return;
+        } catch (const std::exception&) {
+            if (i + 1 == copies.size())
+                throw;
+        }
+    }
+}
+
+} // namespace
+
+MemberReader definitionMemberReader(const OwnPaths& paths)
 {
     struct State
     {
@@ -16,11 +32,11 @@ MemberReader definitionMemberReader(const QString& programDir)
         QString openName;
     };
     auto state = std::make_shared<State>();
-    return [state, programDir](const QString& archive, const QString& member) {
+    return [state, paths](const QString& archive, const QString& member) {
         try {
             if (state->openName != archive) {
                 state->openName.clear();
-                openDefinitionArchive(state->archive, programDir + QLatin1Char('/') + archive);
+                openFirstCopy(state->archive, paths.definitionFiles(archive));
                 state->openName = archive;
             }
             return state->archive.ExtractToMemory(member);

@@ -15,6 +15,11 @@ QString lockPath(const QString& folder, const QString& name)
     return folder + QLatin1Char('/') + name + QStringLiteral(".lock");
 }
 
+QString socketPathOf(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('/') + name + QStringLiteral(".socket");
+}
+
 class LocalSingleInstance : public SingleInstance
 {
 public:
@@ -54,10 +59,7 @@ public:
     bool sendCommand(int code, int timeoutMs) override { return deliver(code, true, timeoutMs); }
 
 private:
-    QString socketPath() const
-    {
-        return m_folder + QLatin1Char('/') + m_name + QStringLiteral(".socket");
-    }
+    QString socketPath() const { return socketPathOf(m_folder, m_name); }
 
     bool deliver(int code, bool waits, int timeoutMs)
     {
@@ -79,6 +81,15 @@ private:
 std::unique_ptr<SingleInstance> createSingleInstance(const QString& name)
 {
     return std::make_unique<LocalSingleInstance>(name);
+}
+
+bool sendToInstance(const QString& name, int code, int timeoutMs, bool waitForStart)
+{
+    const QString folder = userRuntimeFolder(nullptr);
+    if (folder.isEmpty())
+        return false;
+    return deliverCommand(socketPathOf(folder, name), CommandMessage{code, true}, timeoutMs,
+                          [waitForStart] { return waitForStart; });
 }
 
 bool instanceRuns(const QString& name)

@@ -1,10 +1,10 @@
 #include "platform/posix/XdgAutostart.h"
 
 #include "platform/HostFiles.h"
+#include "platform/posix/XdgBaseFolders.h"
 
 #include <QDir>
 #include <QFile>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace veridon {
@@ -144,12 +144,7 @@ bool XdgAutostart::remove(const QString& name)
 
 std::unique_ptr<Autostart> createAutostart()
 {
-    const char* configHome = std::getenv("XDG_CONFIG_HOME");
-    QString base = configHome && *configHome ? QFile::decodeName(configHome) : QString();
-    // XDG base-directory rules ignore a relative XDG_CONFIG_HOME.
-    if (!QDir::isAbsolutePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return std::make_unique<XdgAutostart>(base + QStringLiteral("/autostart"));
+    return std::make_unique<XdgAutostart>(xdgConfigHome() + QStringLiteral("/autostart"));
 }
 
 } // namespace veridon
