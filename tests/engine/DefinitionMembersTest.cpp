@@ -76,3 +76,32 @@ TEST(DefinitionMembers, FailureNamesTheCause)
 }
 
 } // namespace
+
+namespace {
+
+// An installed program with a user's update beside it: a sound update is read,
+// a damaged one gives way to the installed copy.
+TEST(DefinitionMembers, DamagedUpdateFallsBackToTheInstalledCopy)
+{
+    test::TempDir dir;
+    const QString installed = dir.mkdir(QStringLiteral("lib"));
+    dir.write(QStringLiteral("lib/") + OwnPaths::kInstalledMarker, "");
+    for (const char* name : {"Core.def", "Addition.def"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_TEST_PROGRAM_DIR "/") + name,
+                                installed + u'/' + QLatin1String(name)));
+    OwnPaths paths{installed, dir.file(QStringLiteral("data")), dir.mkdir(QStringLiteral("state"))};
+
+    // The update is the installed Addition.def under the name Core.def: read
+    // first, it has none of Core.def's members.
+    ASSERT_TRUE(QFile::copy(installed + QStringLiteral("/Addition.def"),
+                            paths.inStateDir(QStringLiteral("Core.def"))));
+    SignatureSets sets;
+    EXPECT_THROW(sets.load(definitionMemberReader(paths)), std::runtime_error);
+
+    QFile::remove(paths.inStateDir(QStringLiteral("Core.def")));
+    dir.write(QStringLiteral("state/Core.def"), "a download cut short");
+    sets.load(definitionMemberReader(paths));
+    EXPECT_NE(sets.coreVersion(), "0");
+}
+
+} // namespace
