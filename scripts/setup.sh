@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev
   zlib1g-dev libsqlite3-dev libssl-dev
   libgtest-dev libgmock-dev
-  wine wine64 osslsigncode xvfb xauth desktop-file-utils
+  wine wine64 osslsigncode xvfb xauth desktop-file-utils appstream dpkg-dev fakeroot
   clang clang-format libclang-rt-14-dev
   python3
 )
