@@ -80,11 +80,14 @@ RealTimeCheck::~RealTimeCheck()
 QString RealTimeCheck::archivesStamp() const
 {
     QString stamp;
+    // Every copy counts: a user's definition update beside an installed set changes the stamp.
     for (const QString& archive : {SignatureSets::kCoreArchive, SignatureSets::kAdditionArchive}) {
-        const QFileInfo info(m_paths.inProgramDir(archive));
-        stamp += QString::number(info.size()) + u'/' +
-                 QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' +
-                 QString::number(info.metadataChangeTime().toMSecsSinceEpoch()) + u';';
+        for (const QString& copy : m_paths.definitionFiles(archive)) {
+            const QFileInfo info(copy);
+            stamp += QString::number(info.size()) + u'/' +
+                     QString::number(info.lastModified().toMSecsSinceEpoch()) + u'/' +
+                     QString::number(info.metadataChangeTime().toMSecsSinceEpoch()) + u';';
+        }
     }
     return stamp;
 }

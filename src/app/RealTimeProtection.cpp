@@ -332,7 +332,7 @@ void RealTimeProtection::removeThreat(const ThreatFound& threat)
 {
     const RemovalServices services = standardRemovalServices(m_environment);
     FileRemover remover(m_environment, services,
-                        quarantineFolder(m_settings.quarantine, m_paths.programDir));
+                        quarantineFolder(m_settings.quarantine, m_paths.stateFolder()));
     const std::vector<RemovalOutcome> outcomes =
         remover.removeFiles({{threat.path, threat.threatName}});
     if (m_events.handled)
