@@ -10,7 +10,6 @@ constexpr std::uint16_t kMagicPe32 = 0x10b;
 constexpr std::uint16_t kMagicPe32Plus = 0x20b;
 constexpr unsigned kResourceDirectory = 2;
 constexpr unsigned kSecurityDirectory = 4;
-constexpr std::uint32_t kRtVersion = 16;
 constexpr std::uint16_t kWinCertTypePkcsSignedData = 2;
 constexpr std::uint32_t kHighBit = 0x80000000u;
 
@@ -144,18 +143,31 @@ std::optional<std::uint32_t> PeImage::resourceChild(std::uint64_t root, std::uin
 
 std::optional<std::span<const std::uint8_t>> PeImage::versionResource() const
 {
+    // VS_VERSION_INFO is id 1; any other name will do when it is missing.
+    return resourceLeaf(kRtVersion, 1u, Fallback::First);
+}
+
+std::optional<std::span<const std::uint8_t>>
+PeImage::resource(std::uint32_t type, std::optional<std::uint32_t> id) const
+{
+    return resourceLeaf(type, id, Fallback::None);
+}
+
+std::optional<std::span<const std::uint8_t>>
+PeImage::resourceLeaf(std::uint32_t type, std::optional<std::uint32_t> id, Fallback fallback) const
+{
     const Directory resources = directory(kResourceDirectory);
     if (resources.address == 0)
         return std::nullopt;
     const std::optional<std::uint64_t> root = rvaToOffset(resources.address, 16);
     if (!root)
         return std::nullopt;
-    // Type, then name (VS_VERSION_INFO is id 1), then language: three fixed steps,
-    // so a resource tree that points back at itself cannot make this loop.
-    const auto typeDir = resourceChild(*root, 0, kRtVersion, Fallback::None, true);
+    // Type, then name, then language: three fixed steps, so a resource tree
+    // that points back at itself cannot make this loop.
+    const auto typeDir = resourceChild(*root, 0, type, Fallback::None, true);
     if (!typeDir)
         return std::nullopt;
-    const auto nameDir = resourceChild(*root, *typeDir, 1u, Fallback::First, true);
+    const auto nameDir = resourceChild(*root, *typeDir, id, fallback, true);
     if (!nameDir)
         return std::nullopt;
     const auto leaf = resourceChild(*root, *nameDir, std::nullopt, Fallback::First, false);

@@ -23,8 +23,17 @@ public:
     bool isDll() const { return (m_characteristics & 0x2000) != 0; }
     std::uint64_t imageBase() const { return m_imageBase; }
 
+    // Resource types of the system's resource tree.
+    static constexpr std::uint32_t kRtIcon = 3;
+    static constexpr std::uint32_t kRtGroupIcon = 14;
+    static constexpr std::uint32_t kRtVersion = 16;
+
     // The raw bytes of the first RT_VERSION resource (VS_VERSIONINFO), if any.
     std::optional<std::span<const std::uint8_t>> versionResource() const;
+    // The raw bytes of a resource of `type` in its first language: the one
+    // named by the id `id`, or the first of the type when no id is given.
+    std::optional<std::span<const std::uint8_t>> resource(std::uint32_t type,
+                                                          std::optional<std::uint32_t> id) const;
 
     // The DER bytes of the first PKCS#7 signed-data certificate in the security
     // directory (an embedded Authenticode signature), if any.
@@ -56,6 +65,8 @@ private:
     std::optional<std::uint32_t> resourceChild(std::uint64_t root, std::uint32_t dirOffset,
                                                std::optional<std::uint32_t> preferredId,
                                                Fallback fallback, bool wantDirectory) const;
+    std::optional<std::span<const std::uint8_t>>
+    resourceLeaf(std::uint32_t type, std::optional<std::uint32_t> id, Fallback fallback) const;
 
     ByteReader m_reader;
     bool m_valid = false;

@@ -1,4 +1,5 @@
-// Every question the scanner asks of an executable's bytes.
+// Every question the scanner and the window ask of an executable's bytes.
+#include "platform/PeIcons.h"
 #include "platform/PeImage.h"
 #include "platform/SignerName.h"
 #include "platform/VersionInfo.h"
@@ -13,5 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto info = veridon::readVersionInfo(bytes, veridon::kWowVersion);
     (void)veridon::versionTexts(info);
     (void)veridon::signerNameOfImage(bytes);
+    (void)veridon::firstIcon(bytes, 48);
     return 0;
 }

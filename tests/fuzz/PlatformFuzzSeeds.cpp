@@ -34,6 +34,9 @@ int main(int argc, char** argv)
         PeDescription description;
         description.is64 = wide;
         description.version = versionWith({{"CompanyName", "Contoso"}, {"WOW Version", "5"}});
+        description.resources = iconResources(
+            1, 1,
+            {{16, 32, bitmapIconImage(16, 0xFFFF0000)}, {48, 32, pngIconImage(48, 0xFF0000FF)}});
         const QByteArray image = writePe(description).bytes;
         save(root + QString("/pe/version%1.exe").arg(wide ? 64 : 32), image);
         try {

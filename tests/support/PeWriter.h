@@ -12,7 +12,7 @@ namespace veridon::test {
 
 // Readable descriptions of PE images for tests, and the writer that turns them
 // into bytes: headers, a one-instruction code section and, when asked, a
-// resource section holding one VS_VERSIONINFO resource.
+// resource section holding a VS_VERSIONINFO resource and any other resources.
 
 struct VersionTable
 {
@@ -31,13 +31,39 @@ struct VersionResource
     std::vector<VersionTable> tables;
 };
 
+// A resource of any type, stored under an id in language 0x409.
+struct PeResource
+{
+    std::uint32_t type = 0;
+    std::uint32_t id = 0;
+    QByteArray data;
+};
+
 struct PeDescription
 {
     bool is64 = false;
     bool dll = false;
     std::optional<std::uint64_t> imageBase; // default 0x400000, 64-bit 0x140000000
     std::optional<VersionResource> version;
+    std::vector<PeResource> resources; // besides the version
 };
+
+// One image of an icon group: what the group entry claims, and the image.
+struct IconEntry
+{
+    int side = 0; // the group's claim; 256 is written as 0
+    int bitCount = 32;
+    QByteArray image;
+};
+
+// A 32-bit bitmap icon image of one colour (0xAARRGGBB), fully opaque mask.
+QByteArray bitmapIconImage(int side, std::uint32_t argb);
+// A PNG icon image of one colour (0xAARRGGBB).
+QByteArray pngIconImage(int side, std::uint32_t argb);
+// An icon group (RT_GROUP_ICON `groupId`) whose entries are RT_ICON resources
+// numbered from `firstIconId`.
+std::vector<PeResource> iconResources(std::uint32_t groupId, std::uint32_t firstIconId,
+                                      const std::vector<IconEntry>& entries);
 
 // Where the writer put things, so tests can damage them on purpose.
 struct PeLayout
@@ -48,6 +74,8 @@ struct PeLayout
     std::uint32_t resourceOffset = 0; // file offset of the resource root directory
     std::uint32_t versionOffset = 0;  // file offset of VS_VERSIONINFO
     std::uint32_t versionSize = 0;
+    // File offsets of the data of PeDescription::resources, in their order.
+    std::vector<std::uint32_t> resourceDataOffsets;
 };
 
 // The common case: a version resource with one table of `values` for
