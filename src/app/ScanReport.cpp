@@ -100,10 +100,15 @@ QString scanLogName(const QDateTime& time)
         .arg(t.second());
 }
 
+QString scanLogFolder(const QString& stateDir)
+{
+    return QDir(stateDir).filePath(QStringLiteral("log/Scan"));
+}
+
 QString writeScanLog(const QString& stateDir, const std::vector<ResultRow>& rows,
                      const ReportHeader& header, const TextLookup& text)
 {
-    const QString folder = QDir(stateDir).filePath(QStringLiteral("log/Scan"));
+    const QString folder = scanLogFolder(stateDir);
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create folder " + folder.toStdString());
     const QString path = QDir(folder).filePath(scanLogName(header.time));

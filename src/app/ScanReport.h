@@ -52,8 +52,11 @@ std::optional<QString> saveReport(const QString& hostPath, const std::vector<Res
 // The scan log's name for a time: "yyyy-mm-dd h-m-s.log".
 QString scanLogName(const QDateTime& time);
 
-// Writes the scan log of a removal run into the log/Scan folder of the own
-// state folder (created with its parents) and returns its path.
+// The folder of the scan logs: log/Scan in the own state folder.
+QString scanLogFolder(const QString& stateDir);
+
+// Writes the scan log of a removal run into the scan log folder (created with
+// its parents) and returns its path.
 QString writeScanLog(const QString& stateDir, const std::vector<ResultRow>& rows,
                      const ReportHeader& header, const TextLookup& text);
 

@@ -6,34 +6,65 @@
 #include <QProcessEnvironment>
 
 namespace veridon::ui {
+namespace {
 
-CompanionPrograms::CompanionPrograms(QString programDir, QString prefixDir)
-    : m_programDir(std::move(programDir)), m_prefixDir(std::move(prefixDir))
+const QString kExeSuffix = QStringLiteral(".exe");
+
+} // namespace
+
+CompanionPrograms::CompanionPrograms(QString programDir, QString prefixDir, QString wine)
+    : m_programDir(std::move(programDir)), m_prefixDir(std::move(prefixDir)),
+      m_wine(std::move(wine))
 {
+}
+
+// The regular file of that name in the program folder: the exact name first,
+// then any letter case.
+std::optional<QString> CompanionPrograms::find(const QString& name, bool executable) const
+{
+    if (name.isEmpty() || name.contains(u'/'))
+        return std::nullopt;
+    const auto usable = [executable](const QFileInfo& file) {
+        return file.isFile() && (!executable || file.isExecutable());
+    };
+    const QDir folder(m_programDir);
+    const QFileInfo exact(folder.filePath(name));
+    if (usable(exact))
+        return exact.absoluteFilePath();
+    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden))
+        if (file.fileName().compare(name, Qt::CaseInsensitive) == 0 && usable(file))
+            return file.absoluteFilePath();
+    return std::nullopt;
+}
+
+std::optional<CompanionPrograms::Launch>
+CompanionPrograms::launchOf(const QString& exeName, const QStringList& arguments) const
+{
+    if (exeName.endsWith(kExeSuffix, Qt::CaseInsensitive)) {
+        if (const auto native = find(exeName.chopped(kExeSuffix.size()), true))
+            return Launch{*native, arguments, {}};
+    }
+    if (m_prefixDir.isEmpty())
+        return std::nullopt;
+    const auto windows = find(exeName, false);
+    if (!windows)
+        return std::nullopt;
+    return Launch{m_wine, QStringList{*windows} + arguments, m_prefixDir};
 }
 
 bool CompanionPrograms::start(const QString& exeName, const QStringList& arguments) const
 {
-    const QDir folder(m_programDir);
-    QString nativeName = exeName;
-    if (nativeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
-        nativeName.chop(4);
-    const QFileInfo native(folder.filePath(nativeName));
+    const std::optional<Launch> launch = launchOf(exeName, arguments);
+    if (!launch)
+        return false;
     QProcess process;
+    process.setProgram(launch->program);
+    process.setArguments(launch->arguments);
     process.setWorkingDirectory(m_programDir);
-    if (native.isFile() && native.isExecutable()) {
-        process.setProgram(native.absoluteFilePath());
-        process.setArguments(arguments);
-    } else {
-        const QFileInfo windows(folder.filePath(exeName));
-        if (!windows.isFile())
-            return false;
+    if (!launch->winePrefix.isEmpty()) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        if (!m_prefixDir.isEmpty())
-            environment.insert(QStringLiteral("WINEPREFIX"), m_prefixDir);
+        environment.insert(QStringLiteral("WINEPREFIX"), launch->winePrefix);
         process.setProcessEnvironment(environment);
-        process.setProgram(QStringLiteral("wine"));
-        process.setArguments(QStringList{windows.absoluteFilePath()} + arguments);
     }
     return process.startDetached();
 }

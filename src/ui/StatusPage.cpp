@@ -3,6 +3,7 @@
 #include "ui/Icons.h"
 #include "ui/ImageNote.h"
 #include "ui/LinkLabel.h"
+#include "ui/UiTexts.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -10,6 +11,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 namespace veridon::ui {
 namespace {
@@ -21,6 +23,10 @@ constexpr int kNodeQuarantine = 4;
 constexpr int kNodeUpdate = 6;
 constexpr int kNodeProtect = 9;
 
+constexpr int kAnimationFrameMs = 800;
+constexpr int kProductPointSize = 9;
+constexpr int kProductSmallPointSize = 8;
+
 QLabel* namedLabel(const char* name, const char* text, QWidget* parent)
 {
     auto* label = new QLabel(QLatin1String(text), parent);
@@ -31,6 +37,42 @@ QLabel* namedLabel(const char* name, const char* text, QWidget* parent)
 LinkLabel* link(const char* name, const char* text, QWidget* parent)
 {
     return new LinkLabel(QLatin1String(name), QLatin1String(text), parent);
+}
+
+QString cssColour(StatusColour colour)
+{
+    return QStringLiteral("#%1").arg(rgbOf(colour), 6, 16, QLatin1Char('0'));
+}
+
+// A value line: its text in its colour; the state lines (ON / OFF) in bold.
+void paint(QLabel* label, const StatusText& value, bool bold)
+{
+    label->setText(value.text);
+    label->setStyleSheet(QStringLiteral("color: %1;%2")
+                             .arg(cssColour(value.colour),
+                                  bold ? QStringLiteral(" font-weight: bold;") : QString()));
+}
+
+// A product name: 9 points, 8 when that is too wide, cut with an ellipsis and
+// the whole text as the hint when even that is too wide.
+void fitProduct(QLabel* label, const StatusText& value)
+{
+    const int room = label->contentsRect().width();
+    QFont font = label->font();
+    QString shown = value.text;
+    int points = kProductPointSize;
+    font.setPointSize(points);
+    if (QFontMetrics(font).horizontalAdvance(shown) >= room) {
+        points = kProductSmallPointSize;
+        font.setPointSize(points);
+        if (QFontMetrics(font).horizontalAdvance(shown) >= room)
+            shown = QFontMetrics(font).elidedText(shown, Qt::ElideRight, room);
+    }
+    label->setStyleSheet(QStringLiteral("color: %1; font-size: %2pt; font-weight: bold;")
+                             .arg(cssColour(value.colour))
+                             .arg(points));
+    label->setText(shown);
+    label->setToolTip(shown == value.text ? QString() : value.text);
 }
 
 } // namespace
@@ -56,73 +98,99 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent)
             lines->addWidget(extra, row, 2);
         ++row;
     };
-    auto* protect = link("Label_State_ProtectState", "ON", this);
-    auto* antiMalware = namedLabel("Label_State_AntiMalware", "ON", this);
-    auto* dog = link("Label_State_DOGState", "ON", this);
-    auto* autoScan = link("Label_State_AutoScan", "ON", this);
-    auto* autoUpdate = link("Label_State_AutoUpdate", "ON", this);
-    auto* antiVirus = link("Label_State_AntiVirus", "NO ANTIVIRUS", this);
-    auto* firewall = link("Label_State_Firewall", "Windows Firewall", this);
+    m_protect = link("Label_State_ProtectState", "ON", this);
+    m_antiMalware = namedLabel("Label_State_AntiMalware", "ON", this);
+    m_dog = link("Label_State_DOGState", "ON", this);
+    m_autoScan = link("Label_State_AutoScan", "ON", this);
+    m_autoUpdate = link("Label_State_AutoUpdate", "ON", this);
+    m_antivirus = link("Label_State_AntiVirus", "NO ANTIVIRUS", this);
+    m_firewall = link("Label_State_Firewall", "Windows Firewall", this);
+    // Product names are fitted to the room the line has, never widen the page.
+    for (QLabel* product : {m_antivirus, m_firewall})
+        product->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_lastScan = namedLabel("Label_State_LastScan", "-", this);
+    m_lastInjects = namedLabel("Label_State_LastInjects", "0", this);
+    m_defineVersion = namedLabel("Label_State_DefineVersion", "-", this);
+    m_defineCount = namedLabel("Label_State_DefineCount", "0", this);
+    m_lastUpdate = namedLabel("Label_State_LastUpdate", "-", this);
     auto* history = link("Label_State_History", "Scan History", this);
     auto* runUpdate = link("Label_State_RunUpdate", "Update Now", this);
-    for (QLabel* value :
-         std::initializer_list<QLabel*>{protect, antiMalware, dog, autoScan, autoUpdate})
-        value->setProperty("state", QStringLiteral("on"));
-    line("Label_State_ProtectCaption", "Real-time Protection:", protect);
-    line("Label_State_AntiMalwareCaption", "Anti-Malware:", antiMalware);
-    line("Label_State_DOGCaption", "DOG Detection:", dog);
-    line("Label_State_AutoScanCaption", "Automatic Scan:", autoScan);
-    line("Label_State_AutoUpdateCaption", "Automatic Update:", autoUpdate);
-    line("Label_State_AntiVirusCaption", "Antivirus:", antiVirus);
-    line("Label_State_FirewallCaption", "Firewall:", firewall);
-    line("Label_State_LastScanCaption", "Last Scan:", namedLabel("Label_State_LastScan", "-", this),
-         history);
-    line("Label_State_LastInjectsCaption",
-         "Last Detections:", namedLabel("Label_State_LastInjects", "0", this));
-    line("Label_State_DefineVersionCaption",
-         "Definition Version:", namedLabel("Label_State_DefineVersion", "-", this));
-    line("Label_State_LastUpdateCaption",
-         "Last Update:", namedLabel("Label_State_LastUpdate", "-", this), runUpdate);
+    line("Label_State_ProtectCaption", "Real-time Protection:", m_protect);
+    line("Label_State_AntiMalwareCaption", "Anti-Malware:", m_antiMalware);
+    line("Label_State_DOGCaption", "DOG Detection:", m_dog);
+    line("Label_State_AutoScanCaption", "Automatic Scan:", m_autoScan);
+    line("Label_State_AutoUpdateCaption", "Automatic Update:", m_autoUpdate);
+    line("Label_State_AntiVirusCaption", "Antivirus:", m_antivirus);
+    line("Label_State_FirewallCaption", "Firewall:", m_firewall);
+    line("Label_State_LastScanCaption", "Last Scan:", m_lastScan, history);
+    line("Label_State_LastInjectsCaption", "Last Detections:", m_lastInjects);
+    line("Label_State_DefineVersionCaption", "Definition Version:", m_defineVersion);
+    line("Label_State_DefineCountCaption", "Definition Count:", m_defineCount);
+    line("Label_State_LastUpdateCaption", "Last Update:", m_lastUpdate, runUpdate);
     lines->setColumnStretch(1, 1);
     lines->setRowStretch(row, 1);
 
-    // The security analysis and its findings.
+    // The security analysis and its findings, stacked under the progress bar.
     auto* analysis = new QFrame(this);
     analysis->setObjectName(QStringLiteral("Panel_State_Analysis"));
     analysis->setProperty("tile", true);
-    auto* checkNow = new QPushButton(QStringLiteral("Check Now"), analysis);
-    checkNow->setObjectName(QStringLiteral("Button_State_CheckNow"));
-    auto* progress = new QProgressBar(analysis);
-    progress->setObjectName(QStringLiteral("ProgressBar_State_Check"));
-    progress->setRange(0, 100);
-    progress->hide();
-    auto* scanNow = new QFrame(analysis);
-    scanNow->setObjectName(QStringLiteral("Panel_State_ScanNow"));
-    auto* needScan = link("Label_State_Malware_NeedScan",
-                          "Your computer has not been scanned for a long time. Scan Now", scanNow);
-    auto* scanNowLayout = new QHBoxLayout(scanNow);
+    m_analysisImage = new ImageNote(QStringLiteral("ImageNote_State_Analysis"), analysis);
+    m_analysisImage->setImages({Icons::pixmap(QStringLiteral("attention"), 40),
+                                Icons::pixmap(QStringLiteral("analysis"), 40),
+                                Icons::pixmap(QStringLiteral("status"), 40),
+                                Icons::navigationStrip(QStringLiteral("analysis"), 40)[0]});
+    m_analysisImage->setImageIndex(kAnalysisRunning);
+    m_animation = new QTimer(this);
+    m_animation->setInterval(kAnimationFrameMs);
+    connect(m_animation, &QTimer::timeout, this, [this] {
+        m_analysisImage->setImageIndex(m_analysisImage->imageIndex() == kAnalysisRunning
+                                           ? kAnalysisRunningDim
+                                           : kAnalysisRunning);
+    });
+    m_checkNow = new QPushButton(QStringLiteral("Check Now"), analysis);
+    m_checkNow->setObjectName(QStringLiteral("Button_State_CheckNow"));
+    m_progress = new QProgressBar(analysis);
+    m_progress->setObjectName(QStringLiteral("ProgressBar_State_Check"));
+    m_progress->setRange(0, 100);
+    m_progress->hide();
+    m_scanNow = new QFrame(analysis);
+    m_scanNow->setObjectName(QStringLiteral("Panel_State_ScanNow"));
+    auto* needScan =
+        link("Label_State_Malware_NeedScan",
+             "Your computer has not been scanned for a long time. Scan Now", m_scanNow);
+    needScan->setWordWrap(true);
+    auto* scanNowLayout = new QHBoxLayout(m_scanNow);
     scanNowLayout->setContentsMargins(0, 0, 0, 0);
     scanNowLayout->addWidget(needScan);
-    scanNow->hide();
-    auto* holes =
-        link("Label_State_SecurityHoles_Vulnerability", "0 security holes found", analysis);
-    auto* privacy = link("Label_State_Privacy_NeedClear", "0 privacy problems found", analysis);
-    auto* secure = namedLabel("Label_State_PCisSecure", "Your PC is secure.", analysis);
-    for (QWidget* finding : {static_cast<QWidget*>(holes), static_cast<QWidget*>(privacy),
-                             static_cast<QWidget*>(secure)})
+    m_holes = link("Label_State_SecurityHoles_Vulnerability", "0 security holes found", analysis);
+    m_holesNotCounted = namedLabel("Label_State_SecurityHoles_NotCounted",
+                                   "Security holes were not counted: the security-holes plug-in "
+                                   "is not installed.",
+                                   analysis);
+    m_holesNotCounted->setProperty("path", true);
+    m_holesNotCounted->setWordWrap(true);
+    m_privacy = link("Label_State_Privacy_NeedClear", "0 privacy problems found", analysis);
+    m_secure = namedLabel("Label_State_PCisSecure", "Your PC is secure.", analysis);
+    for (QWidget* finding :
+         {m_scanNow, static_cast<QWidget*>(m_holes), static_cast<QWidget*>(m_holesNotCounted),
+          static_cast<QWidget*>(m_privacy), static_cast<QWidget*>(m_secure)})
         finding->hide();
-    auto* analysisLayout = new QVBoxLayout(analysis);
     auto* analysisCaption =
         namedLabel("Label_State_AnalysisCaption", "Security Analysis", analysis);
     analysisCaption->setProperty("heading", true);
-    analysisLayout->addWidget(analysisCaption);
-    analysisLayout->addWidget(progress);
-    analysisLayout->addWidget(scanNow);
-    analysisLayout->addWidget(holes);
-    analysisLayout->addWidget(privacy);
-    analysisLayout->addWidget(secure);
+    auto* analysisHead = new QHBoxLayout;
+    analysisHead->addWidget(m_analysisImage);
+    analysisHead->addWidget(analysisCaption, 1);
+    auto* analysisLayout = new QVBoxLayout(analysis);
+    analysisLayout->addLayout(analysisHead);
+    analysisLayout->addWidget(m_progress);
+    analysisLayout->addWidget(m_scanNow);
+    analysisLayout->addWidget(m_holes);
+    analysisLayout->addWidget(m_privacy);
+    analysisLayout->addWidget(m_secure);
+    analysisLayout->addWidget(m_holesNotCounted);
+    analysisLayout->addWidget(m_checkNow, 0, Qt::AlignLeft);
     analysisLayout->addStretch();
-    analysisLayout->addWidget(checkNow, 0, Qt::AlignLeft);
 
     // Quarantine, update and setting shortcuts.
     auto* additions = new QHBoxLayout;
@@ -142,6 +210,7 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent)
     for (const Addition& addition : kAdditions) {
         auto* image = new ImageNote(QLatin1String(addition.image), this);
         image->setImages({Icons::pixmap(QLatin1String(addition.icon), 32)});
+        image->setCursor(Qt::PointingHandCursor);
         auto* label = link(addition.label, addition.text, this);
         additions->addWidget(image);
         additions->addWidget(label);
@@ -164,11 +233,11 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent)
             Q_EMIT companionRequested(QLatin1String(program), arguments);
         };
     };
-    onClick(antiVirus, [this] { Q_EMIT securityCenterRequested(); });
-    onClick(firewall, [this] { Q_EMIT securityCenterRequested(); });
-    onClick(autoScan, options(kNodeAutoScan));
-    onClick(autoUpdate, options(kNodeUpdate));
-    onClick(dog, options(kNodeProtect));
+    onClick(m_antivirus, [this] { Q_EMIT securityCenterRequested(); });
+    onClick(m_firewall, [this] { Q_EMIT securityCenterRequested(); });
+    onClick(m_autoScan, options(kNodeAutoScan));
+    onClick(m_autoUpdate, options(kNodeUpdate));
+    onClick(m_dog, options(kNodeProtect));
     onClick(additionControls[0].first, options(kNodeQuarantine));
     onClick(additionControls[0].second, options(kNodeQuarantine));
     onClick(additionControls[2].first, options(kNodeSetting));
@@ -178,10 +247,10 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent)
     onClick(runUpdate, companion("ORVELUpdater.exe"));
     onClick(history, [this] { Q_EMIT scanHistoryRequested(); });
     onClick(needScan, [this] { Q_EMIT smartScanRequested(); });
-    onClick(protect, [this] { Q_EMIT protectPageRequested(); });
-    onClick(privacy, companion("E_Tracewipe.exe", {QStringLiteral("/auto")}));
-    onClick(holes, companion("B_Gapcheck.exe"));
-    connect(checkNow, &QPushButton::clicked, this, &StatusPage::checkNowRequested);
+    onClick(m_protect, [this] { Q_EMIT protectPageRequested(); });
+    onClick(m_privacy, companion("E_Tracewipe.exe", {QStringLiteral("/auto")}));
+    onClick(m_holes, companion("B_Gapcheck.exe"));
+    connect(m_checkNow, &QPushButton::clicked, this, &StatusPage::checkNowRequested);
 
     auto* head = new QHBoxLayout;
     head->addWidget(shield);
@@ -194,6 +263,87 @@ StatusPage::StatusPage(QWidget* parent) : QWidget(parent)
     layout->addLayout(head);
     layout->addLayout(body, 1);
     layout->addLayout(additions);
+}
+
+void StatusPage::showStatus(const SecurityStatus& status, const UiTexts& texts)
+{
+    const auto state = [](const ProtectionView& view) {
+        return StatusText{view.text, view.lineColour};
+    };
+    paint(m_protect, state(status.fileProtection), true);
+    paint(m_antiMalware, status.antiMalware, true);
+    paint(m_dog, status.dogDetection, true);
+    paint(m_autoScan, status.autoScan, true);
+    paint(m_autoUpdate, status.autoUpdate, true);
+    m_lastScan->setText(status.lastScan);
+    m_lastInjects->setText(status.lastDetections);
+    m_defineVersion->setText(status.definitionVersion);
+    m_defineCount->setText(status.definitionCount);
+    paint(m_lastUpdate, status.lastUpdate, false);
+    m_antivirusText = status.antivirus;
+    m_firewallText = status.firewall;
+    fitProducts();
+    if (m_findings)
+        showFindingTexts(texts);
+}
+
+void StatusPage::fitProducts()
+{
+    fitProduct(m_antivirus, m_antivirusText);
+    fitProduct(m_firewall, m_firewallText);
+}
+
+void StatusPage::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (!m_antivirusText.text.isEmpty())
+        fitProducts();
+}
+
+void StatusPage::beginAnalysis()
+{
+    m_checkNow->setEnabled(false);
+    m_progress->setValue(0);
+    m_progress->show();
+    for (QWidget* finding :
+         {m_scanNow, static_cast<QWidget*>(m_holes), static_cast<QWidget*>(m_holesNotCounted),
+          static_cast<QWidget*>(m_privacy), static_cast<QWidget*>(m_secure)})
+        finding->hide();
+    m_analysisImage->setImageIndex(kAnalysisRunning);
+    m_animation->start();
+}
+
+void StatusPage::showAnalysisProgress(int percent)
+{
+    m_progress->setValue(percent);
+}
+
+void StatusPage::showFindings(const CheckFindings& findings, const UiTexts& texts)
+{
+    m_findings = findings;
+    showFindingTexts(texts);
+    // No holes (0) and a plug-in that gave -1 show nothing.
+    const bool holes = findings.holes && *findings.holes > 0;
+    const bool privacy = findings.privacyProblems != 0;
+    const bool anyFinding = findings.scanNeeded || holes || privacy;
+    m_scanNow->setVisible(findings.scanNeeded);
+    m_holes->setVisible(holes);
+    m_privacy->setVisible(privacy);
+    m_holesNotCounted->setVisible(!findings.holes);
+    m_progress->hide();
+    m_checkNow->setEnabled(true);
+    m_animation->stop();
+    m_analysisImage->setImageIndex(anyFinding ? kAnalysisAttention : kAnalysisSecure);
+    m_secure->setVisible(!anyFinding);
+}
+
+void StatusPage::showFindingTexts(const UiTexts& texts)
+{
+    m_checkNow->setText(texts.text("CheckAgain", QStringLiteral("Check Again")));
+    m_holes->setText(texts.count("HolesFound", QStringLiteral("%d security holes found"),
+                                 m_findings->holes.value_or(0)));
+    m_privacy->setText(texts.count("PrivacyFound", QStringLiteral("%d privacy problems found"),
+                                   m_findings->privacyProblems));
 }
 
 } // namespace veridon::ui

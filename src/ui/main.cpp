@@ -2,10 +2,12 @@
 #include "app/TDataState.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
+#include "platform/Autostart.h"
+#include "platform/ContextMenuEntry.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
+#include "platform/SecurityCenter.h"
 #include "platform/SingleInstance.h"
-#include "tools/TLanguage.h"
 #include "ui/CompanionPrograms.h"
 #include "ui/MainFormCommand.h"
 #include "ui/SharedStateLink.h"
@@ -14,7 +16,7 @@
 #include "ui/TISMainForm.h"
 #include "ui/TSelectVolumeForm.h"
 #include "ui/WindowScanning.h"
-#include "ui/WindowTranslator.h"
+#include "ui/WindowStatus.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -80,14 +82,6 @@ int main(int argc, char** argv)
     TSetting settings(paths, *environment);
     settings.Load();
     settings.update([](TSetting& s) { s.normalise(); });
-    TLanguage& language = settings.language();
-    mainForm.setMinimizeToTray(settings.MinimizeToTray);
-    QObject::connect(&mainForm, &TISMainForm::settingsReloadRequested, &mainForm,
-                     [&mainForm, &settings] {
-                         settings.Load();
-                         mainForm.setMinimizeToTray(settings.MinimizeToTray);
-                         Q_EMIT mainForm.statusRefreshRequested();
-                     });
 
     TIgnore ignore(paths.dataDir, paths.programDir);
     try {
@@ -101,8 +95,16 @@ int main(int argc, char** argv)
     WindowScanning scanning(mainForm, selectVolumeForm, *environment, paths, settings, &ignore);
     scanning.flow().setStartedBySchedule(startSwitch == StartSwitch::Schedule);
     link.follow(scanning.flow());
-    mainForm.setLanguage(&language);
-    translateAll(language);
+    WindowStatus status(mainForm, *environment, paths, settings, createSecurityCenter(),
+                        createAutostart(), createContextMenuEntry(),
+                        CompanionPrograms(paths.programDir, environment->prefixDir()));
+    QObject::connect(&status, &WindowStatus::trayNotice, &link, &SharedStateLink::tellTray);
+    QObject::connect(&scanning.flow(), &ScanFlow::statisticsChanged, &status,
+                     &WindowStatus::refresh);
+    QObject::connect(&scanning.actions(), &ResultsActions::statisticsChanged, &status,
+                     &WindowStatus::refresh);
+    // Applies the settings to the windows and translates every one of them.
+    status.refresh();
 
     if (!instance->listen([&mainForm](int code) { mainForm.handleCommand(code); }))
         std::fprintf(stderr, "veridon: %s\n", qPrintable(instance->errorText()));

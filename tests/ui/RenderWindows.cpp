@@ -3,13 +3,18 @@
 //   veridon-render-windows OUTPUT_DIR [LANGUAGE]
 // The scan pages show a real smart scan of $WINEPREFIX (scripts/screenshots.sh
 // points it at the demo environment), paused once for the process view; one
-// row of the results is then removed, one unchecked. The program and data
-// folders are the usual ones (VERIDON_PROGRAM_DIR, VERIDON_DATA_DIR).
+// row of the results is then removed, one unchecked. The program folder is one
+// of its own, with the definitions and languages of the real one
+// (VERIDON_PROGRAM_DIR) and signed tools made for the occasion; the settings
+// live in a scratch folder too, so the user's config.ini and autostart entries
+// are left alone.
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
-#include "tools/TLanguage.h"
+#include "platform/SecurityCenter.h"
+#include "support/CompanionToolImage.h"
+#include "support/TestSigner.h"
 #include "ui/ProtectPage.h"
 #include "ui/ResultsTableModel.h"
 #include "ui/ScanPage.h"
@@ -18,11 +23,13 @@
 #include "ui/TISMainForm.h"
 #include "ui/TSelectVolumeForm.h"
 #include "ui/WindowScanning.h"
-#include "ui/WindowTranslator.h"
+#include "ui/WindowStatus.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTreeView>
 #include <cstdio>
 #include <functional>
@@ -57,6 +64,36 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs)
     return true;
 }
 
+// A program folder of its own: the definitions and languages of the real one,
+// and tools.
+void makeProgramFolder(const QString& folder, const OwnPaths& real)
+{
+    for (const QString& name :
+         {QStringLiteral("Language"), QStringLiteral("Core.def"), QStringLiteral("Addition.def")})
+        QFile::link(real.inProgramDir(name), folder + QLatin1Char('/') + name);
+    struct Tool
+    {
+        const char* name;
+        const char* description;
+        std::uint32_t colour;
+    };
+    const Tool tools[] = {{"B_Gapcheck.exe", "Security Holes Checker", 0xFF2F80C8},
+                          {"E_Tracewipe.exe", "Privacy Trace Wiper", 0xFF2E9E48},
+                          {"S_Startup.exe", "Startup Manager", 0xFFFF9900}};
+    try {
+        const veridon::test::TestSigner signer(
+            QStringLiteral("/O=Teliq Information Technology/CN=Teliq Information Technology"));
+        for (const Tool& tool : tools) {
+            QFile file(folder + QLatin1Char('/') + QLatin1String(tool.name));
+            if (file.open(QIODevice::WriteOnly))
+                file.write(signer.sign(veridon::test::companionToolImage(
+                    QLatin1String(tool.description), tool.colour)));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "no tools: %s\n", error.what());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,30 +109,40 @@ int main(int argc, char** argv)
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
 
-    const OwnPaths paths = OwnPaths::resolve();
-    TLanguage language(QLatin1String(TLanguage::kPrefix),
-                       paths.inProgramDir(QStringLiteral("Language")));
-    language.LoadLanguage(argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("English"));
+    QTemporaryDir scratch;
+    OwnPaths paths;
+    paths.programDir = scratch.filePath(QStringLiteral("program"));
+    paths.dataDir = scratch.filePath(QStringLiteral("data"));
+    QDir().mkpath(paths.programDir);
+    makeProgramFolder(paths.programDir, OwnPaths::resolve());
     std::unique_ptr<Environment> environment;
     try {
         environment = Environment::open(Environment::defaultPrefix());
     } catch (const std::exception&) {
         environment = Environment::openEmpty();
     }
+    TSetting settings(paths, *environment);
+    settings.Load();
+    settings.Language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("English");
+    settings.LastScan = QDateTime::currentDateTime().addDays(-4);
+    settings.LastInjectsFound = 3;
+    settings.DOGEnable = false;
+    settings.Save();
 
     TISMainForm form;
     TSelectVolumeForm dialog(*environment, &form);
-    TSetting settings(paths, *environment);
-    settings.Load();
     TIgnore ignore(paths.dataDir, paths.programDir);
     WindowScanning scanning(form, dialog, *environment, paths, settings, &ignore);
-    form.setLanguage(&language);
-    translateAll(language);
+    WindowStatus status(form, *environment, paths, settings, createSecurityCenter(), nullptr,
+                        nullptr, CompanionPrograms(paths.programDir, {}));
+    status.refresh();
     form.resize(900, 600);
     form.show();
-    form.protectPage()->showLastFileScanned(QStringLiteral("C:\\windows\\system32\\notepad.exe"));
 
     save(form, folder, "status");
+    status.checkNow();
+    waitFor([&] { return !status.checkRunning(); }, kScanTimeoutMs);
+    save(form, folder, "status-checked");
     form.navigateTo(TISMainForm::kScanPage);
     save(form, folder, "scan-method");
 
@@ -129,8 +176,12 @@ int main(int argc, char** argv)
     form.scanPage()->resultView()->list()->setCurrentIndex({});
     form.scanPage()->showSubPage(ScanPage::kMethod);
     form.navigateTo(TISMainForm::kProtectPage);
+    form.protectPage()->showLastFileScanned(QStringLiteral("C:\\users\\ann\\Downloads\\setup.exe"));
     save(form, folder, "protect");
-    form.protectPage()->showSwitches(true, false);
+    settings.FileProtectOn = false;
+    settings.ProtectLevel = QStringLiteral("Low");
+    settings.Save();
+    status.refresh();
     save(form, folder, "protect-off");
     form.navigateTo(TISMainForm::kToolsPage);
     save(form, folder, "tools");
