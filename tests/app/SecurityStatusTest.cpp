@@ -4,6 +4,7 @@
 #include "app/TSetting.h"
 #include "platform/SecurityCenter.h"
 #include "platform/posix/XdgAutostart.h"
+#include "support/DescribedSecurityCenter.h"
 #include "support/FixturePrefix.h"
 #include "support/TempDir.h"
 
@@ -12,34 +13,14 @@
 #include <map>
 
 using namespace veridon;
+using veridon::test::DescribedSecurityCenter;
 using veridon::test::FixturePrefix;
 using veridon::test::TempDir;
 
 namespace {
 
-// Security Center answers described per namespace and class, as a Windows
-// machine with other products would give them.
-class DescribedSecurityCenter : public SecurityCenter
-{
-public:
-    std::vector<WmiInstance> instances(const QString& nameSpace,
-                                       const QString& className) const override
-    {
-        const auto it = answers.find(nameSpace + u'|' + className);
-        return it == answers.end() ? std::vector<WmiInstance>() : it->second;
-    }
-
-    void add(const char* nameSpace, const char* className, std::vector<WmiInstance> found)
-    {
-        answers[QString::fromLatin1(nameSpace) + u'|' + QString::fromLatin1(className)] =
-            std::move(found);
-    }
-
-    std::map<QString, std::vector<WmiInstance>> answers;
-};
-
-constexpr const char* kXp = "root\\SecurityCenter";
-constexpr const char* kVista = "root\\SecurityCenter2";
+constexpr const char* kXp = test::kSecurityCenterXp;
+constexpr const char* kVista = test::kSecurityCenterVista;
 
 WmiInstance withState(const char* name, int state)
 {
