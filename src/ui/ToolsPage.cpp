@@ -22,6 +22,7 @@ ToolsPage::ToolsPage(QWidget* parent) : QWidget(parent)
         auto* slot = new QWidget(this);
         slot->setObjectName(QStringLiteral("Panel_Tools_%1").arg(i));
         auto* image = new ImageNote(QStringLiteral("ImageNote_Tools_%1").arg(i), slot);
+        image->setCursor(Qt::PointingHandCursor);
         auto* label = new LinkLabel(QStringLiteral("Label_Tools_%1").arg(i), QString(), slot);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(true);

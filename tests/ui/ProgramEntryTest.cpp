@@ -54,6 +54,9 @@ protected:
         m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
         m_environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_environment.insert(QStringLiteral("VERIDON_DATA_DIR"), m_data.path());
+        // The status refresh keeps the tray program's autostart entry there.
+        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                             m_data.file(QStringLiteral("config")));
         m_environment.insert(QStringLiteral("WINEPREFIX"),
                              m_data.file(QStringLiteral("no-prefix")));
     }
