@@ -16,4 +16,12 @@ inline constexpr char kUpdateTaskName[] = "Teliq Veridon Updater.job";
 TaskCommand scheduledScanCommand(const QString& programPath, const QString& prefixDir,
                                  const OwnPaths& paths);
 
+// What the scheduled update starts: the updater of the program folder with
+// "/Auto". A native "ORVELUpdater" there is run itself; otherwise
+// "ORVELUpdater.exe" runs through `wineProgram` (an absolute path) in the
+// prefix. Empty `wineProgram`: the native updater's path all the same, which
+// the scheduler then fails to start, as it would a missing updater.
+TaskCommand scheduledUpdateCommand(const OwnPaths& paths, const QString& prefixDir,
+                                   const QString& wineProgram);
+
 } // namespace veridon

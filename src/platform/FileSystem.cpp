@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cstring>
 
@@ -57,6 +58,17 @@ const char* describe(FileError error)
         break;
     }
     return "The operation failed.";
+}
+
+QString windowsPathOfHostFile(const FileSystem& files, const QString& hostPath)
+{
+    const QFileInfo host(hostPath);
+    if (host.fileName().isEmpty())
+        return {};
+    const QString folder = files.toWindowsPath(host.absolutePath());
+    if (folder.isEmpty())
+        return {};
+    return folder + (folder.endsWith(u'\\') ? QString() : QStringLiteral("\\")) + host.fileName();
 }
 
 } // namespace veridon

@@ -204,4 +204,9 @@ public:
     virtual QString volumeFileSystem(const QString& root) const = 0;
 };
 
+// The Windows path of a host file that is about to be written: its folder's
+// Windows path and its own name as given, so that a link in its place is never
+// resolved. Empty when no drive covers the folder or the path names no file.
+QString windowsPathOfHostFile(const FileSystem& files, const QString& hostPath);
+
 } // namespace veridon

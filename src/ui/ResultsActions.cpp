@@ -143,24 +143,7 @@ void ResultsActions::goToEntry(int row)
     if (row < 0 || row >= table.rowCount())
         return;
     const TDetectionRecord& record = table.row(row).record;
-    const QString& type = record.typeText;
-    if (type == QLatin1String("File") || type == QLatin1String("Folder")) {
-        showItemInFileManager(m_environment.files().toHostPath(record.objectText));
-    } else if (type == QLatin1String("Registry Key") || type == QLatin1String("Registry Data")) {
-        openRegistryEditorAt(m_environment.prefixDir(), registryKeyOf(record.objectText));
-    } else if (type == QLatin1String("Cookies")) {
-        // The first cache entry of exactly this source (or, as some detections
-        // name cookies, of this file); a cookie no longer in the cache shows
-        // nothing.
-        for (const UrlCacheEntry& entry : m_environment.urlCache().entries()) {
-            if (entry.sourceUrl != record.objectText &&
-                entry.localFile.compare(record.objectText, Qt::CaseInsensitive) != 0)
-                continue;
-            if (!entry.localFile.isEmpty())
-                showItemInFileManager(m_environment.files().toHostPath(entry.localFile));
-            return;
-        }
-    }
+    ui::goToEntry(m_environment, record.typeText, record.objectText);
 }
 
 void ResultsActions::reportFalsePositive()

@@ -1,5 +1,7 @@
 #include "ui/ShellActions.h"
 
+#include "platform/Environment.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -84,6 +86,25 @@ void openRegistryEditorAt(const QString& prefixDir, const QString& key)
 void openWithDesktop(const QUrl& url)
 {
     QDesktopServices::openUrl(url);
+}
+
+void goToEntry(Environment& environment, const QString& typeText, const QString& objectText)
+{
+    if (typeText == QLatin1String("File") || typeText == QLatin1String("Folder")) {
+        showItemInFileManager(environment.files().toHostPath(objectText));
+    } else if (typeText == QLatin1String("Registry Key") ||
+               typeText == QLatin1String("Registry Data")) {
+        openRegistryEditorAt(environment.prefixDir(), registryKeyOf(objectText));
+    } else if (typeText == QLatin1String("Cookies")) {
+        for (const UrlCacheEntry& entry : environment.urlCache().entries()) {
+            if (entry.sourceUrl != objectText &&
+                entry.localFile.compare(objectText, Qt::CaseInsensitive) != 0)
+                continue;
+            if (!entry.localFile.isEmpty())
+                showItemInFileManager(environment.files().toHostPath(entry.localFile));
+            return;
+        }
+    }
 }
 
 } // namespace veridon::ui

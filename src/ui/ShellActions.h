@@ -4,6 +4,10 @@
 
 class QUrl;
 
+namespace veridon {
+class Environment;
+}
+
 namespace veridon::ui {
 
 // What the window asks of the desktop.
@@ -24,6 +28,13 @@ void openRegistryEditorAt(const QString& prefixDir, const QString& key);
 
 // The key of a registry object text: a value's text without its " Value=" part.
 QString registryKeyOf(const QString& objectText);
+
+// Go to Entry of a detection or an ignore entry, by its type text: a file or
+// folder shown in the file manager, a registry key or data in the registry
+// editor at its key, a cookie's local file (the first URL-cache entry whose
+// source is the object, or whose file is) in the file manager. Anything else
+// (a memory process), and a cookie no longer in the cache, shows nothing.
+void goToEntry(Environment& environment, const QString& typeText, const QString& objectText);
 
 // Files, folders and web pages: the desktop's default application.
 void openWithDesktop(const QUrl& url);

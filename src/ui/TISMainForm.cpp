@@ -28,6 +28,8 @@ namespace {
 constexpr int kScanKindSeparate = 3;
 constexpr int kScanKindAutomatic = 4;
 constexpr int kScanKindScheduled = 5;
+// The options dialog's Auto Scan node, where the schedule line leads.
+constexpr int kOptionsNodeAutoScan = 3;
 
 QWidget* headerBand(QWidget* parent)
 {
@@ -93,6 +95,8 @@ TISMainForm::TISMainForm(QWidget* parent)
         Q_EMIT scanRequested(ScanMethodView::kSmart, {});
     });
     connect(m_status, &StatusPage::optionsRequested, this, &TISMainForm::optionsRequested);
+    connect(m_scan->methodView(), &ScanMethodView::scheduleSettingRequested, this,
+            [this] { Q_EMIT optionsRequested(kOptionsNodeAutoScan); });
     connect(m_scan->methodView(), &ScanMethodView::scanRequested, this,
             [this](int kind) { Q_EMIT scanRequested(kind, {}); });
     connect(m_scan->resultView(), &ScanResultView::finishRequested, this,

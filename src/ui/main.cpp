@@ -1,4 +1,6 @@
 // veridon: the windowed program.
+#include "app/ScheduledTaskModes.h"
+#include "app/ScheduledTasks.h"
 #include "app/TDataState.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
@@ -8,18 +10,22 @@
 #include "platform/OwnPaths.h"
 #include "platform/SecurityCenter.h"
 #include "platform/SingleInstance.h"
+#include "store/QuarantineStore.h"
 #include "ui/CompanionPrograms.h"
 #include "ui/MainFormCommand.h"
 #include "ui/SharedStateLink.h"
 #include "ui/StartSwitch.h"
 #include "ui/StyleSheet.h"
 #include "ui/TISMainForm.h"
+#include "ui/TManageForm.h"
 #include "ui/TSelectVolumeForm.h"
 #include "ui/WindowScanning.h"
 #include "ui/WindowStatus.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QStandardPaths>
 #include <cstdio>
 #include <exception>
 
@@ -105,6 +111,21 @@ int main(int argc, char** argv)
                      &WindowStatus::refresh);
     // Applies the settings to the windows and translates every one of them.
     status.refresh();
+
+    // The weekly tasks run this very program, told the prefix and folders it
+    // works with now.
+    const QString prefix = environment->prefixDir().isEmpty()
+                               ? QString()
+                               : QFileInfo(environment->prefixDir()).absoluteFilePath();
+    ScheduledTaskModes tasks(
+        [] { return createTaskScheduler(); },
+        scheduledScanCommand(QCoreApplication::applicationFilePath(), prefix, paths),
+        scheduledUpdateCommand(paths, prefix,
+                               QStandardPaths::findExecutable(QStringLiteral("wine"))));
+    TManageForm options(mainForm, {settings, &ignore, *environment,
+                                   QuarantineStore::folderOf(paths.stateFolder()), tasks,
+                                   selectVolumeForm, [&status] { status.refresh(); }});
+    QObject::connect(&mainForm, &TISMainForm::optionsRequested, &options, &TManageForm::openAt);
 
     if (!instance->listen([&mainForm](int code) { mainForm.handleCommand(code); }))
         std::fprintf(stderr, "veridon: %s\n", qPrintable(instance->errorText()));

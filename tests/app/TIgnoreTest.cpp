@@ -1,5 +1,6 @@
 #include "app/TIgnore.h"
 
+#include "app/IgnoreEntryParts.h"
 #include "support/HostileFiles.h"
 #include "support/TempDir.h"
 
@@ -126,4 +127,27 @@ TEST(TIgnore, SavingKeepsTheOwnerGroupAndModeOfTheFile)
     EXPECT_EQ(st.st_gid, 8765u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(readAll(path), QByteArray("File;C:\\A.EXE\r\nFile;C:\\B.EXE\r\n"));
+}
+
+TEST(IgnoreEntryParts, SplitsAtSemicolonsAndLineBreaksOutsideMatchingQuotes)
+{
+    struct Case
+    {
+        const char* entry;
+        QStringList parts;
+    };
+    const Case cases[] = {
+        {"File;C:\\A.EXE", {"File", "C:\\A.EXE"}},
+        {"Registry Data;\"HKCU\\Run Value=a;b\"", {"Registry Data", "\"HKCU\\Run Value=a;b\""}},
+        {"Folder;'C:\\x;y'", {"Folder", "'C:\\x;y'"}},
+        // A quote without its partner is a character like any other.
+        {"File;C:\\it's;here", {"File", "C:\\it's", "here"}},
+        {"File;\"C:\\a'b;c\"", {"File", "\"C:\\a'b;c\""}},
+        {";;File;;", {"File"}},
+        {"File;", {"File"}},
+        {"File\r\nC:\\B.EXE", {"File", "C:\\B.EXE"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(splitIgnoreEntry(QString::fromUtf8(c.entry)), c.parts) << c.entry;
 }

@@ -1,5 +1,6 @@
-// Renders every page of the main window and the target dialog to PNG files,
-// on whatever platform Qt is given (offscreen by default):
+// Renders every page of the main window, the target dialog and every page of
+// the options dialog to PNG files, on whatever platform Qt is given (offscreen
+// by default):
 //   veridon-render-windows OUTPUT_DIR [LANGUAGE]
 // The scan pages show a real smart scan of $WINEPREFIX (scripts/screenshots.sh
 // points it at the demo environment), paused once for the process view; one
@@ -7,13 +8,19 @@
 // of its own, with the definitions and languages of the real one
 // (VERIDON_PROGRAM_DIR) and signed tools made for the occasion; the settings
 // live in a scratch folder too, so the user's config.ini and autostart entries
-// are left alone.
+// are left alone. The options dialog works on settings, a quarantine and an
+// ignore list of its own and on stand-ins of the scheduler's programs, so the
+// user's own are never touched.
+#include "app/ScheduledTaskModes.h"
+#include "app/ScheduledTasks.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
 #include "platform/Environment.h"
 #include "platform/OwnPaths.h"
 #include "platform/SecurityCenter.h"
+#include "store/QuarantineStore.h"
 #include "support/CompanionToolImage.h"
+#include "support/SchedulerStandIns.h"
 #include "support/TestSigner.h"
 #include "ui/ProtectPage.h"
 #include "ui/ResultsTableModel.h"
@@ -21,9 +28,11 @@
 #include "ui/ScanResultView.h"
 #include "ui/StyleSheet.h"
 #include "ui/TISMainForm.h"
+#include "ui/TManageForm.h"
 #include "ui/TSelectVolumeForm.h"
 #include "ui/WindowScanning.h"
 #include "ui/WindowStatus.h"
+#include "ui/WindowTranslator.h"
 
 #include <QApplication>
 #include <QDir>
@@ -92,6 +101,48 @@ void makeProgramFolder(const QString& folder, const OwnPaths& real)
     } catch (const std::exception& error) {
         std::fprintf(stderr, "no tools: %s\n", error.what());
     }
+}
+
+// A program folder with the built one's languages, a quarantine of two
+// objects and an ignore list of three entries.
+OwnPaths optionsFixture(const QTemporaryDir& scratch, const OwnPaths& built,
+                        Environment& environment)
+{
+    const OwnPaths paths{scratch.filePath(QStringLiteral("program")),
+                         scratch.filePath(QStringLiteral("data"))};
+    QDir().mkpath(paths.inProgramDir(QStringLiteral("Language")));
+    QDir().mkpath(paths.dataDir);
+    const QDir languages(built.inProgramDir(QStringLiteral("Language")));
+    for (const QString& file : languages.entryList({QStringLiteral("*.lng")}, QDir::Files))
+        QFile::copy(languages.filePath(file),
+                    paths.inProgramDir(QStringLiteral("Language/") + file));
+    QFile config(paths.inDataDir(QStringLiteral("config.ini")));
+    if (config.open(QIODevice::WriteOnly))
+        config.write("[Scan]\r\nAutoScan=0\r\n[Update]\r\nUpdateMode=1\r\n");
+    QFile ignore(paths.inDataDir(QStringLiteral("Ignore.ini")));
+    if (ignore.open(QIODevice::WriteOnly))
+        ignore.write("File;C:\\windows\\temp\\tool.exe\r\n"
+                     "Registry Key;HKEY_CURRENT_USER\\Software\\BargainBar\r\n"
+                     "Cookies;Cookie:ann@counter.example.invalid/\r\n");
+    QuarantineStore store(QuarantineStore::folderOf(paths.stateFolder()), environment);
+    const struct
+    {
+        const char* name;
+        const char* threat;
+    } objects[] = {{"svch0st.exe", "Trojan.Win32.Agent"}, {"hook.dll", "Spyware.KeyLog"}};
+    for (const auto& object : objects) {
+        const QString host = scratch.filePath(QLatin1String(object.name));
+        QFile file(host);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("MZ");
+        file.close();
+        try {
+            store.Quarantine(environment.files().toWindowsPath(host), QLatin1String(object.threat));
+        } catch (const EQuarantine& e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.text()));
+        }
+    }
+    return paths;
 }
 
 } // namespace
@@ -188,5 +239,38 @@ int main(int argc, char** argv)
 
     dialog.show();
     save(dialog, folder, "select-volume");
+    dialog.hide();
+
+    const test::SchedulerStandIns scheduler;
+    const QTemporaryDir optionsScratch;
+    const OwnPaths optionPaths = optionsFixture(optionsScratch, OwnPaths::resolve(), *environment);
+    TSetting optionSettings(optionPaths, *environment);
+    optionSettings.Load();
+    optionSettings.Language = settings.Language;
+    optionSettings.Save();
+    TIgnore optionIgnore(optionPaths.dataDir, optionPaths.programDir);
+    optionIgnore.Load();
+    ScheduledTaskModes tasks(
+        [] { return createTaskScheduler(); },
+        scheduledScanCommand(QStringLiteral("/opt/teliq/veridon"), {}, optionPaths),
+        scheduledUpdateCommand(optionPaths, {}, {}));
+    TManageForm options(form,
+                        {optionSettings, &optionIgnore, *environment,
+                         QuarantineStore::folderOf(optionPaths.stateFolder()), tasks, dialog, [&] {
+                             optionSettings.selectLanguage();
+                             translateAll(optionSettings.language());
+                         }});
+    options.show();
+    const struct
+    {
+        int node;
+        const char* name;
+    } pages[] = {{0, "options-setting"},    {4, "options-quarantine"}, {5, "options-ignore"},
+                 {3, "options-autoscan"},   {7, "options-update"},     {9, "options-protect"},
+                 {10, "options-interface"}, {2, "options-scan"},       {8, "options-network"}};
+    for (const auto& page : pages) {
+        options.selectNode(page.node);
+        save(options, folder, page.name);
+    }
     return 0;
 }

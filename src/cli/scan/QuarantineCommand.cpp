@@ -4,7 +4,6 @@
 #include "platform/Environment.h"
 #include "store/QuarantineStore.h"
 
-#include <QFileInfo>
 #include <cstdio>
 #include <stdexcept>
 
@@ -63,17 +62,9 @@ int runQuarantine(CommandContext& context)
         if (action == u"restore" && words.size() == 2) {
             std::unique_ptr<Environment> environment = openEnvironment(context.line);
             QString target = words[1];
-            if (target.startsWith(u'/')) {
-                // A host path: the environment's name for its folder, and the
-                // name itself as given, so that a link there is never resolved.
-                const QFileInfo host(target);
-                const QString folderPath = environment->files().toWindowsPath(host.absolutePath());
-                target = folderPath.isEmpty() || host.fileName().isEmpty()
-                             ? QString()
-                             : folderPath +
-                                   (folderPath.endsWith(u'\\') ? QString() : QStringLiteral("\\")) +
-                                   host.fileName();
-            }
+            // A host path: the environment's name for it.
+            if (target.startsWith(u'/'))
+                target = windowsPathOfHostFile(environment->files(), target);
             if (target.isEmpty())
                 throw std::runtime_error(
                     ("no drive of the environment holds " + words[1]).toStdString());
