@@ -6,6 +6,7 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QSlider>
 
@@ -40,14 +41,15 @@ ProtectLevelOptionsPage::ProtectLevelOptionsPage(QWidget* parent)
         Q_EMIT changed();
     });
 
-    auto* captions = new QVBoxLayout;
-    captions->addWidget(optionLabel("Label_Protect_ProtectLevel_High", kHigh, this));
-    captions->addStretch();
-    captions->addWidget(optionLabel("Label_Protect_ProtectLevel_Low", kLow, this));
-    auto* level = new QHBoxLayout;
-    level->addWidget(m_level);
-    level->addLayout(captions);
-    level->addWidget(m_introduction, 1, Qt::AlignVCenter);
+    // The captions sit at the ends of the track.
+    auto* level = new QGridLayout;
+    level->addWidget(m_level, 0, 0, 2, 1);
+    level->addWidget(optionLabel("Label_Protect_ProtectLevel_High", kHigh, this), 0, 1,
+                     Qt::AlignTop);
+    level->addWidget(optionLabel("Label_Protect_ProtectLevel_Low", kLow, this), 1, 1,
+                     Qt::AlignBottom);
+    level->addWidget(m_introduction, 0, 2, 2, 1, Qt::AlignVCenter);
+    level->setColumnStretch(2, 1);
     auto* layout = new QVBoxLayout(this);
     auto* caption = optionLabel("Label_Protect_ProtectLevel_Caption",
                                 QStringLiteral("Protection level:"), this);

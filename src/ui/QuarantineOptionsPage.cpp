@@ -53,7 +53,7 @@ QuarantineOptionsPage::QuarantineOptionsPage(const QString& quarantineFolder,
       m_list(new CheckedListView(
           QStringLiteral("ListView_Quarantine"),
           {QStringLiteral("Virus Name"), QStringLiteral("Path"), QStringLiteral("Quarantine Time")},
-          {140, 260, 130}, this)),
+          {150, 220, 130}, this)),
       m_restore(new QPushButton(QStringLiteral("Restore"), this)),
       m_delete(new QPushButton(QStringLiteral("Delete"), this))
 {
