@@ -75,14 +75,21 @@ void SharedStateLink::follow(ScanFlow& flow)
 
 void SharedStateLink::tellTray(const QString& notice)
 {
+    // The tray program polls the value: a notice written over before a few of
+    // its polls went by ("main_run" by the first "setting_changed", "begin_scan"
+    // by the statistics' refresh) would never reach it.
+    if (m_lastNotice.isValid()) {
+        const qint64 wait = kNoticeSpacingMs - m_lastNotice.elapsed();
+        if (wait > 0)
+            QThread::msleep(static_cast<unsigned long>(wait));
+    }
     m_state->SetString(kToTray, notice);
+    m_lastNotice.start();
 }
 
 void SharedStateLink::exitProgram(const QString& command)
 {
     tellTray(QStringLiteral("end_scan"));
-    // The tray program polls: each notice must stand long enough to be seen.
-    QThread::msleep(100);
     if (command != kTrayExit)
         tellTray(QStringLiteral("main_exit"));
     setRunning(false);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <memory>
@@ -46,9 +47,13 @@ private:
     void exitProgram(const QString& command);
     void setRunning(bool running);
 
+    // Five polls of the tray program's watcher.
+    static constexpr qint64 kNoticeSpacingMs = 25;
+
     TISMainForm& m_window;
     const FileSystem& m_files;
     bool m_running = false;
+    QElapsedTimer m_lastNotice;
     std::unique_ptr<TDataState> m_state; // last: its watcher stops first
 };
 

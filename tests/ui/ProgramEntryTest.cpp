@@ -225,7 +225,7 @@ TEST_F(ProgramEntryTest, TheWindowIsDrivenThroughTheSharedBlockAndEndsByTrayExit
     set("string", "traytomain_inform", QStringLiteral("tray_exit"));
     auto veridon = start(QStringLiteral(VERIDON_PROGRAM), {QStringLiteral("/AutoScan")});
     ASSERT_TRUE(waitUntil([&] { return state.GetBool(QStringLiteral("orvel_running"), false); }));
-    EXPECT_EQ(state.GetString(QStringLiteral("maintotray_inform"), {}), "main_run");
+    ASSERT_TRUE(waitUntil([&] { return notices("main_run") == 1; }));
     EXPECT_EQ(state.GetString(QStringLiteral("traytomain_inform"), {}),
               "Nothing but clear the data");
 
