@@ -14,8 +14,10 @@ namespace veridon {
 // never goes through a symbolic link. Every call names one entry of this very
 // folder, so a folder that is swapped for a link between a check and a change
 // cannot send the change elsewhere; links inside are seen and removed as links.
-// Names are single components; their letter case is resolved as paths are (the
-// exact name wins, else the first entry equal to it without regard to case).
+// Names are single components, resolved as paths are: the exact name wins, else
+// the first entry equal to it without regard to case, else the first whose 8.3
+// alias it is. Entries are listed under the names paths use: a name that no
+// Windows path can carry (Linux: a backslash in it) under its alias.
 //
 // Linux: an open descriptor and the *at calls with O_NOFOLLOW /
 // AT_SYMLINK_NOFOLLOW. Windows: a directory handle and NtCreateFile relative to

@@ -761,6 +761,17 @@ TEST_F(DemoScan, AFileNamedWithABackslashIsScannedUnderItsWineAlias)
               host(QStringLiteral("Program Files/DemoTools/hide\\demohash.exe"))});
     EXPECT_EQ(one.exitCode, 1) << one.err.toStdString();
     EXPECT_EQ(rowsOf(one.out), QStringList{alias});
+
+    // Removal reaches it by the same name: it goes, and its row says so.
+    const Result removed =
+        scan({QStringLiteral("--format"), QStringLiteral("tsv"), QStringLiteral("--remove"),
+              host(QStringLiteral("Program Files/DemoTools"))});
+    EXPECT_EQ(removed.exitCode, 0) << removed.out.toStdString() << removed.err.toStdString();
+    EXPECT_FALSE(
+        QFileInfo::exists(host(QStringLiteral("Program Files/DemoTools/hide\\demohash.exe"))));
+    EXPECT_EQ(
+        captionsOf(removed.out).value(QStringLiteral("C:\\Program Files\\DemoTools\\HIDE~W4A.EXE")),
+        QStringLiteral("Quarantined - PUP.DemoHash"));
 }
 
 TEST_F(DemoScan, CustomAndOneTargetScans)

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -150,4 +151,45 @@ TEST_F(FolderHandleTest, NeverEntersTheHostsPseudoFileSystems)
         EXPECT_FALSE(root->openFolder(QString::fromLatin1(pseudo))) << pseudo;
     EXPECT_FALSE(environment->files().openFolder(QStringLiteral("Z:\\dev\\shm")));
     EXPECT_TRUE(root->openFolder(QStringLiteral("tmp")));
+}
+
+TEST_F(FolderHandleTest, NamesNoWindowsPathCanCarryAreReachedByTheirAlias)
+{
+    // As the file system names them (FileSystem.NamesNoWindowsPathCanCarry...).
+    const QByteArray host = QFile::encodeName(prefix.hostPath(QStringLiteral("C:\\f")));
+    const QByteArray file = host + "/a\\b.txt";
+    const QByteArray undecodable = host + "/\xff\xfe"
+                                          "bad.txt";
+    const QByteArray folderName = host + "/x\\y";
+    for (const QByteArray& path : {file, undecodable}) {
+        const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "abc", 3), 3);
+        ::close(fd);
+    }
+    ASSERT_EQ(::mkdir(folderName.constData(), 0755), 0);
+
+    std::map<QString, FileEntry> entries;
+    folder->list([&](const FileEntry& entry) {
+        entries[entry.name] = entry;
+        return true;
+    });
+    EXPECT_TRUE(entries.count(QStringLiteral("A_B~~ORK.TXT")));
+    EXPECT_TRUE(entries.count(QStringLiteral("__BA~GD1.TXT")));
+    EXPECT_TRUE(entries.count(QStringLiteral("X_Y~~XF3")));
+
+    ASSERT_TRUE(folder->stat(QStringLiteral("a_b~~ork.txt")));
+    EXPECT_EQ(folder->stat(QStringLiteral("a_b~~ork.txt"))->name, QStringLiteral("A_B~~ORK.TXT"));
+    EXPECT_TRUE(folder->openRead(QStringLiteral("__BA~GD1.TXT")));
+    const auto inner = folder->openFolder(QStringLiteral("X_Y~~XF3"));
+    ASSERT_TRUE(inner);
+    EXPECT_EQ(inner->path(), QStringLiteral("C:\\f\\X_Y~~XF3"));
+    EXPECT_EQ(folder->deleteFile(QStringLiteral("A_B~~ORK.TXT")), FileError::None);
+    EXPECT_EQ(folder->deleteFile(QStringLiteral("__BA~GD1.TXT")), FileError::None);
+    EXPECT_EQ(folder->removeFolder(QStringLiteral("X_Y~~XF3")), FileError::None);
+    struct stat st
+    {
+    };
+    for (const QByteArray& path : {file, undecodable, folderName})
+        EXPECT_NE(::lstat(path.constData(), &st), 0) << path.constData();
 }

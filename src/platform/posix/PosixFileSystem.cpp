@@ -85,7 +85,6 @@ private:
 // whose Wine alias it is, as Wine looks names up. Empty when none does.
 QByteArray findInFolder(const QByteArray& folder, const QString& component)
 {
-    const bool byAlias = mayBeShortName(component);
     QByteArray aliasMatch;
     DirHandle dir(opendir(folder.constData()));
     while (dir) {
@@ -94,11 +93,10 @@ QByteArray findInFolder(const QByteArray& folder, const QString& component)
             break;
         const QByteArray name =
             QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-        const QString decoded = QFile::decodeName(name);
-        if (QString::compare(decoded, component, Qt::CaseInsensitive) == 0)
+        const EntryMatch match = matchEntry(name, component);
+        if (match == EntryMatch::ByName)
             return joinHost(folder, name);
-        if (byAlias && aliasMatch.isEmpty() &&
-            QString::compare(wineShortName(decoded), component, Qt::CaseInsensitive) == 0)
+        if (match == EntryMatch::ByAlias && aliasMatch.isEmpty())
             aliasMatch = joinHost(folder, name);
     }
     return aliasMatch;

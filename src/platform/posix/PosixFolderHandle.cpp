@@ -1,6 +1,7 @@
 #include "platform/posix/PosixFolderHandle.h"
 
 #include "platform/posix/RunningImages.h"
+#include "platform/posix/WineShortNames.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -88,12 +89,18 @@ std::optional<QByteArray> PosixFolderHandle::entryName(const QString& name) cons
         ::close(listing);
         return std::nullopt;
     }
+    std::optional<QByteArray> aliasMatch;
     while (const dirent* item = readdir(dir.get())) {
-        if (!isDotName(item->d_name) &&
-            QString::compare(QFile::decodeName(item->d_name), name, Qt::CaseInsensitive) == 0)
-            return QByteArray(item->d_name);
+        if (isDotName(item->d_name))
+            continue;
+        const QByteArray stored(item->d_name);
+        const EntryMatch match = matchEntry(stored, name);
+        if (match == EntryMatch::ByName)
+            return stored;
+        if (match == EntryMatch::ByAlias && !aliasMatch)
+            aliasMatch = stored;
     }
-    return std::nullopt;
+    return aliasMatch;
 }
 
 QByteArray PosixFolderHandle::realPathOf(const QByteArray& entry) const
@@ -128,7 +135,7 @@ bool PosixFolderHandle::list(const std::function<bool(const FileEntry&)>& visit)
         };
         if (::fstatat(listing, item->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished meanwhile
-        entry.name = QFile::decodeName(item->d_name);
+        entry.name = windowsNameOf(QByteArray(item->d_name));
         describeItem(st, S_ISLNK(st.st_mode), item->d_name, entry);
         if (!visit(entry))
             break;
@@ -145,7 +152,7 @@ std::optional<FileEntry> PosixFolderHandle::stat(const QString& name) const
     if (!stored || ::fstatat(m_fd.get(), stored->constData(), &st, AT_SYMLINK_NOFOLLOW) != 0)
         return std::nullopt;
     FileEntry entry;
-    entry.name = QFile::decodeName(*stored);
+    entry.name = windowsNameOf(*stored);
     describeItem(st, S_ISLNK(st.st_mode), stored->constData(), entry);
     return entry;
 }
@@ -168,7 +175,7 @@ std::unique_ptr<FolderHandle> PosixFolderHandle::openFolder(const QString& name)
     QString path = m_path;
     if (!path.endsWith(QLatin1Char('\\')))
         path += QLatin1Char('\\');
-    return std::make_unique<PosixFolderHandle>(fd.release(), path + QFile::decodeName(*stored),
+    return std::make_unique<PosixFolderHandle>(fd.release(), path + windowsNameOf(*stored),
                                                m_images);
 }
 

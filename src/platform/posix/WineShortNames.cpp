@@ -80,4 +80,15 @@ bool mayBeShortName(QStringView component)
     return component.size() <= 12 && component.contains(u'~');
 }
 
+EntryMatch matchEntry(const QByteArray& hostName, const QString& component)
+{
+    const QString decoded = QFile::decodeName(hostName);
+    if (QString::compare(decoded, component, Qt::CaseInsensitive) == 0)
+        return EntryMatch::ByName;
+    if (mayBeShortName(component) &&
+        QString::compare(wineShortName(decoded), component, Qt::CaseInsensitive) == 0)
+        return EntryMatch::ByAlias;
+    return EntryMatch::None;
+}
+
 } // namespace veridon

@@ -25,4 +25,15 @@ QString windowsNameOf(const QByteArray& hostName);
 // a folder searched by alias.
 bool mayBeShortName(QStringView component);
 
+// How a folder entry answers to a path component, as Wine looks names up: by its
+// own name without regard to case, or by its alias. A lookup takes the first
+// entry that answers by name, else the first that answers by alias.
+enum class EntryMatch
+{
+    None,
+    ByName,
+    ByAlias,
+};
+EntryMatch matchEntry(const QByteArray& hostName, const QString& component);
+
 } // namespace veridon
