@@ -41,6 +41,12 @@ std::optional<QString> cString(const QByteArray& bytes, quint64 at, quint64 end)
     return QString::fromLatin1(bytes.constData() + at, stop - qsizetype(at));
 }
 
+// Empty, or one name inside a folder: no separator, no "." or "..".
+bool isPlainName(const QString& name)
+{
+    return !name.contains(u'/') && !name.contains(u'\\') && name != u"." && name != u"..";
+}
+
 } // namespace
 
 std::optional<UrlCacheIndex> UrlCacheIndex::parse(QByteArray bytes)
@@ -111,6 +117,12 @@ void UrlCacheIndex::readRecords()
                     cString(m_bytes, quint64(offset) + fileAt, recordEnd).value_or(QString());
             if (dirIndex < subfolders.size())
                 record.subfolder = subfolders[dirIndex];
+            // The local file is deleted with its entry: a name that could lead
+            // out of the cache folder names no file of the cache.
+            if (!isPlainName(record.fileName) || !isPlainName(record.subfolder)) {
+                record.fileName.clear();
+                record.subfolder.clear();
+            }
             record.type = type;
             record.size = size;
             record.hashEntry = quint32(entry);

@@ -115,6 +115,42 @@ TEST(UrlCache, AnEntryCanBeNamedByItsLocalFile)
     EXPECT_EQ(cache.entries()[0].sourceUrl, "Cookie:ann@www.tracker.example/");
 }
 
+TEST(UrlCache, DeletingAnEntryNeverDeletesOutsideTheCacheFolder)
+{
+    // The index is the environment's own: its names may point anywhere, and a
+    // subfolder of the cache may be a link to somewhere else.
+    const struct
+    {
+        const char* name;
+        QString subfolder; // of the Content.IE5 container; empty: none
+        QString fileName;
+        bool subfolderIsLink;
+    } cases[] = {
+        {"climbing file name", {}, "../outside/victim.txt", false},
+        {"climbing subfolder", "..", "outside/victim.txt", false},
+        {"absolute file name", {}, "/victim.txt", false},
+        {"subfolder that is a link", "LINKED00", "victim.txt", true},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        const QString victim = f.dir.write("outside/victim.txt", "keep");
+        if (c.subfolderIsLink) {
+            ASSERT_TRUE(QFile::link(f.dir.file("outside"), f.content + "/" + c.subfolder));
+        }
+        CacheIndexPlan plan;
+        if (!c.subfolder.isEmpty())
+            plan.subfolders = {c.subfolder};
+        plan.records = {
+            {"http://tracker.example/", c.fileName, 0x1, 4, c.subfolder.isEmpty() ? -1 : 0}};
+        f.dir.write("Content.IE5/index.dat", writeCacheIndex(plan).bytes);
+
+        PrefixUrlCache cache = f.cache();
+        EXPECT_TRUE(cache.deleteEntry("http://tracker.example/")) << c.name;
+        EXPECT_TRUE(QFile::exists(victim)) << c.name;
+        EXPECT_TRUE(cache.entries().empty()) << c.name; // the record itself went
+    }
+}
+
 TEST(UrlCache, WithoutAnIndexEntriesComeFromTheCookieFiles)
 {
     Fixture f;

@@ -5,10 +5,12 @@
 #include "platform/ProcessTable.h"
 #include "platform/ShellFolders.h"
 #include "platform/UrlCacheIndex.h"
+#include "platform/posix/UniqueFd.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <fcntl.h>
 
 namespace veridon {
 namespace {
@@ -35,11 +37,20 @@ QString windowsChild(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
 }
 
-QString hostChild(const UrlCacheContainer& container, const UrlCacheIndex::Record& record)
+// Deletes the local file of a record, never through a link: the index names
+// the subfolder and the file, and either may have been swapped for a link to
+// somewhere outside the cache.
+void deleteLocalFile(const UrlCacheContainer& container, const UrlCacheIndex::Record& record)
 {
-    return record.subfolder.isEmpty() ? container.hostFolder + QLatin1Char('/') + record.fileName
-                                      : container.hostFolder + QLatin1Char('/') + record.subfolder +
-                                            QLatin1Char('/') + record.fileName;
+    if (record.fileName.isEmpty())
+        return;
+    UniqueFd folder(::open(QFile::encodeName(container.hostFolder).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.isValid() && !record.subfolder.isEmpty())
+        folder = UniqueFd(::openat(folder.get(), QFile::encodeName(record.subfolder).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (folder.isValid())
+        ::unlinkat(folder.get(), QFile::encodeName(record.fileName).constData(), 0);
 }
 
 // The host/path of a cookie file's first record: IE's records are nine lines
@@ -140,8 +151,7 @@ bool PrefixUrlCache::deleteEntry(const QString& name)
             } catch (const HostFileError&) {
                 return false;
             }
-            if (!record->fileName.isEmpty())
-                QFile::remove(hostChild(container, *record));
+            deleteLocalFile(container, *record);
             return true;
         }
         if (container.cookies && !QFile::exists(index)) {
