@@ -15,10 +15,11 @@ bool TerminateProcessById(ProcessTable& processes, quint32 pid)
     return processes.terminate(pid);
 }
 
-bool TerminateProcessesOfImage(ProcessTable& processes, const FileId& image)
+bool TerminateProcessesOfImage(ProcessTable& processes, const FileId& image,
+                               const QString& hostPath)
 {
     bool ended = false;
-    for (const quint32 pid : processes.processesOfImage(image))
+    for (const quint32 pid : processes.processesOfImage(image, hostPath))
         ended = processes.terminate(pid) || ended;
     return ended;
 }

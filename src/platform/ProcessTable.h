@@ -37,11 +37,14 @@ public:
     // termination was delivered. Ids that do not name one process (0, or values
     // the system would read as a process group) are refused.
     virtual bool terminate(quint32 pid) = 0;
-    // The processes whose program image is the file itself (the same file, not
-    // one of the same name): a native process's executable, a Wine process's PE
-    // file mapped at its image base. A library a process merely loaded is no
-    // image of it.
-    virtual std::vector<quint32> processesOfImage(const FileId& image) const = 0;
+    // The processes whose program image is the file `image` itself, started
+    // from `hostPath` (where that file lies in the scanned environment): a
+    // native process's executable, a Wine process's PE file mapped at its image
+    // base. Neither a file of the same name nor the same file under another
+    // name (a hard link outside the environment) is that image, and a library a
+    // process merely loaded is no image of it.
+    virtual std::vector<quint32> processesOfImage(const FileId& image,
+                                                  const QString& hostPath) const = 0;
     // Whether a process holds the host file open or mapped (its image, a loaded
     // library, an open handle): what makes Windows refuse exclusive access.
     virtual bool isFileOpen(const QString& hostPath) const = 0;
@@ -58,9 +61,11 @@ bool TerminateProcessById(ProcessTable& processes, quint32 pid);
 // Whether any process's executable name equals `exeName`, letter case ignored
 // ("FireFox.exe" finds "firefox.exe").
 bool IsProcessRunning(const ProcessTable& processes, const QString& exeName);
-// Ends every process whose program image is the file `image`; true when one
-// was ended. Never by name alone: the host runs other people's programs, and
-// any of them may carry the name of a detected file.
-bool TerminateProcessesOfImage(ProcessTable& processes, const FileId& image);
+// Ends every process whose program image is the file `image` at `hostPath`;
+// true when one was ended. Never by name alone, nor by the file alone: the host
+// runs other people's programs, and any of them may carry the name of a
+// detected file or be a second name of it.
+bool TerminateProcessesOfImage(ProcessTable& processes, const FileId& image,
+                               const QString& hostPath);
 
 } // namespace veridon

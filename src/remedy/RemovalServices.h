@@ -10,9 +10,9 @@ namespace veridon {
 // The outside services removal uses besides the environment's files and registry.
 struct RemovalServices
 {
-    // Ends every running process whose program image is the file itself (the
-    // same file, not one of the same name); true when one was ended.
-    std::function<bool(const FileId& image)> endProcessesOfImage;
+    // Ends every running process whose program image is the file itself, run
+    // from its path (a Windows path) in the environment; true when one was ended.
+    std::function<bool(const FileId& image, const QString& path)> endProcessesOfImage;
     // Schedules a file (a Windows path) for deletion at the next restart.
     std::function<bool(const QString& path)> deleteAtRestart;
     // Deletes one entry (named by its URL) from the browser's URL cache.

@@ -13,8 +13,9 @@ namespace veridon {
 RemovalServices standardRemovalServices(Environment& environment)
 {
     RemovalServices services;
-    services.endProcessesOfImage = [&environment](const FileId& image) {
-        return TerminateProcessesOfImage(environment.processes(), image);
+    services.endProcessesOfImage = [&environment](const FileId& image, const QString& path) {
+        return TerminateProcessesOfImage(environment.processes(), image,
+                                         environment.files().toHostPath(path));
     };
     services.deleteAtRestart = [&environment](const QString& path) {
         return ReplaceAtRestart(environment.registry(), path, QString(), RestartMode::Delete);

@@ -176,20 +176,25 @@ TEST(ProcProcessTable, EndsTheProcessesOfAnImageNeverOneThatSharesItsName)
     };
     ASSERT_EQ(::stat(QFile::encodeName(detected).constData(), &file), 0);
     const FileId image{quint64(file.st_dev), quint64(file.st_ino)};
-    std::vector<quint32> expected{quint32(running.processId()), quint32(throughLink.processId())};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(table.processesOfImage(image), expected);
-    EXPECT_TRUE(table.processesOfImage(FileId{}).empty());
+    // The file's other name is another program's way of starting it.
+    EXPECT_EQ(table.processesOfImage(image, detected),
+              std::vector<quint32>{quint32(running.processId())});
+    EXPECT_EQ(table.processesOfImage(image, hardLink),
+              std::vector<quint32>{quint32(throughLink.processId())});
+    EXPECT_TRUE(table.processesOfImage(FileId{}, detected).empty());
+    EXPECT_TRUE(table.processesOfImage(image, QString()).empty());
 
-    EXPECT_TRUE(TerminateProcessesOfImage(table, image));
+    EXPECT_TRUE(TerminateProcessesOfImage(table, image, detected));
     EXPECT_TRUE(running.waitForFinished(5000));
-    EXPECT_TRUE(throughLink.waitForFinished(5000));
     EXPECT_EQ(running.exitStatus(), QProcess::CrashExit);
     EXPECT_FALSE(innocent.waitForFinished(300)); // the decoy lives on
     EXPECT_EQ(innocent.state(), QProcess::Running);
-    EXPECT_FALSE(TerminateProcessesOfImage(table, image));
-    innocent.kill();
-    innocent.waitForFinished(5000);
+    EXPECT_EQ(throughLink.state(), QProcess::Running);
+    EXPECT_FALSE(TerminateProcessesOfImage(table, image, detected));
+    for (QProcess* process : {&innocent, &throughLink}) {
+        process->kill();
+        process->waitForFinished(5000);
+    }
 }
 
 TEST(ProcProcessTable, AWineProcessRunsThePeProgramItMapsNotItsLibraries)
@@ -235,10 +240,10 @@ TEST(ProcProcessTable, AWineProcessRunsThePeProgramItMapsNotItsLibraries)
         return FileId{quint64(file.st_dev), quint64(file.st_ino)};
     };
     ProcProcessTable table(root);
-    EXPECT_EQ(table.processesOfImage(idOf(app)),
+    EXPECT_EQ(table.processesOfImage(idOf(app), app),
               (std::vector<quint32>{kFirstPid + 1, kFirstPid + 2}));
-    EXPECT_EQ(table.processesOfImage(idOf(twin)), std::vector<quint32>{kFirstPid + 3});
-    EXPECT_TRUE(table.processesOfImage(idOf(library)).empty()); // a library is no image
+    EXPECT_EQ(table.processesOfImage(idOf(twin), twin), std::vector<quint32>{kFirstPid + 3});
+    EXPECT_TRUE(table.processesOfImage(idOf(library), library).empty()); // no image
 }
 
 TEST(ProcProcessTable, RefusesIdsThatNameProcessGroups)

@@ -78,9 +78,9 @@ TEST_F(RealWineServices, SeesAWineProgramByItsWindowsPathAndEndsIt)
     };
     ASSERT_EQ(::stat(QFile::encodeName(driveC(name)).constData(), &file), 0);
     const FileId image{quint64(file.st_dev), quint64(file.st_ino)};
-    const std::vector<quint32> running = processes->processesOfImage(image);
+    const std::vector<quint32> running = processes->processesOfImage(image, driveC(name));
     EXPECT_NE(std::find(running.begin(), running.end(), found->pid), running.end());
-    EXPECT_TRUE(TerminateProcessesOfImage(*processes, image));
+    EXPECT_TRUE(TerminateProcessesOfImage(*processes, image, driveC(name)));
     EXPECT_TRUE(wine.waitForFinished(20000));
     s_prefix->stopServer();
 }

@@ -433,6 +433,38 @@ TEST_F(ThreatRemoverTest, OnlyTheProgramRunningTheDetectedFileIsEnded)
     EXPECT_TRUE(r.remainingRows().empty());
 }
 
+TEST_F(ThreatRemoverTest, AProgramStartedFromASecondNameOfTheFileIsNotEnded)
+{
+    // The detected file is a hard link of a program outside the environment
+    // that someone runs from there: that program is not the environment's.
+    const QString sleepBinary = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+    ASSERT_FALSE(sleepBinary.isEmpty());
+    TempDir home;
+    const QString outside = QFileInfo(home.file(QStringLiteral("tool"))).absoluteFilePath();
+    ASSERT_TRUE(QFile::copy(sleepBinary, outside));
+    const QString host = prefix.hostPath(QStringLiteral("C:\run\twin.exe"));
+    QDir().mkpath(QFileInfo(host).absolutePath());
+    if (::link(QFile::encodeName(outside).constData(), QFile::encodeName(host).constData()) != 0)
+        GTEST_SKIP() << "no hard links between these folders";
+    const pid_t other = startProgram(outside, "tool");
+    ASSERT_GT(other, 0);
+    const QString object = environment->files().toWindowsPath(host);
+
+    const std::vector<ResultRow> rows{
+        row(QStringLiteral("Trojan.Twin"), QStringLiteral("File"), object)};
+    RecordingRemovalHost recording(rows.size());
+    ThreatRemover r = remover(recording);
+    r.run(rows);
+
+    EXPECT_FALSE(endedBySignal(other)); // lived on until the test ended it
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    // Held as a running image it stays, unscheduled, and says so.
+    EXPECT_TRUE(QFileInfo::exists(host));
+    EXPECT_TRUE(recording.captions[0].startsWith(QStringLiteral("Not removed: ")))
+        << recording.captions[0].toStdString();
+    EXPECT_EQ(r.remainingRows(), std::vector<std::size_t>{0});
+}
+
 TEST_F(ThreatRemoverTest, ADetectedFolderThatIsALinkGoesAsALink)
 {
     // The detected folder was put somewhere else and linked back; what it

@@ -165,22 +165,23 @@ public:
 
     // Whether the process runs the file `image` itself: its executable, or (for
     // Wine) a program (not a library) mapped from that file, wherever it lies.
-    bool runsImage(quint32 pid, const FileId& image)
+    bool runsImage(quint32 pid, const FileId& image, const QString& imagePath)
     {
         const QString dir = m_root + QLatin1Char('/') + QString::number(pid);
+        const QString loader = readLink(dir + QStringLiteral("/exe"));
         struct stat exe
         {
         };
         if (::stat(QFile::encodeName(dir + QStringLiteral("/exe")).constData(), &exe) == 0 &&
             FileId{quint64(exe.st_dev), quint64(exe.st_ino)} == image)
-            return true;
-        const QString loader = readLink(dir + QStringLiteral("/exe"));
+            return loader == imagePath;
         if (!loader.isEmpty() && !isWineLoader(loader))
             return false;
         const QByteArray maps = readProcFile(dir + QStringLiteral("/maps"), 16 * kMaxProcFile);
         for (const QByteArray& line : maps.split('\n')) {
             const std::optional<MappedImage> mapped = mappedFile(line);
-            if (!mapped || mapped->offset != 0 || mapped->id.index != image.index)
+            if (!mapped || mapped->offset != 0 || mapped->id.index != image.index ||
+                mapped->path != imagePath)
                 continue;
             // Overlay file systems show the underlying device in maps: there the
             // file now at that path must be the very file.
@@ -359,14 +360,17 @@ bool ProcProcessTable::terminate(quint32 pid)
     return ::kill(static_cast<pid_t>(pid), SIGKILL) == 0;
 }
 
-std::vector<quint32> ProcProcessTable::processesOfImage(const FileId& image) const
+std::vector<quint32> ProcProcessTable::processesOfImage(const FileId& image,
+                                                        const QString& hostPath) const
 {
     std::vector<quint32> running;
-    if (!image.isKnown())
+    // The kernel names a running image by its resolved path.
+    const QString imagePath = QFileInfo(hostPath).canonicalFilePath();
+    if (!image.isKnown() || imagePath.isEmpty())
         return running;
     Snapshot snapshot(m_root);
     for (quint32 pid : processIds(m_root))
-        if (snapshot.runsImage(pid, image))
+        if (snapshot.runsImage(pid, image, imagePath))
             running.push_back(pid);
     return running;
 }

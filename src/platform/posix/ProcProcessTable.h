@@ -13,7 +13,8 @@ public:
 
     std::vector<ProcessEntry> snapshot() const override;
     bool terminate(quint32 pid) override;
-    std::vector<quint32> processesOfImage(const FileId& image) const override;
+    std::vector<quint32> processesOfImage(const FileId& image,
+                                          const QString& hostPath) const override;
     bool isFileOpen(const QString& hostPath) const override;
 
 private:
