@@ -180,6 +180,9 @@ void QuarantineStore::Restore(const QString& id, const QString& targetPath, bool
 
 QStringList QuarantineStore::Delete(const QString& id)
 {
+    // Nothing was ever quarantined here: no index to lock, no object to find.
+    if (m_folder.isEmpty() || !QFileInfo(m_folder).isDir())
+        throw EQuarantine(kUnknownObject.arg(id));
     QStringList notices;
     QuarantineIndex index(*this);
     if (!index.hasMember())

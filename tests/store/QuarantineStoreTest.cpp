@@ -522,6 +522,10 @@ TEST_F(QuarantineTest, RestoreNeverOverwritesUnlessAskedNorWritesThroughALink)
 
 TEST_F(QuarantineTest, DeletingAnUnknownIdIsAnError)
 {
+    // Before anything was ever quarantined there is no folder either.
+    EXPECT_EQ(failure([&] { store.Delete("zzzzzzzz"); }),
+              QuarantineStore::kUnknownObject.arg("zzzzzzzz"));
+    EXPECT_FALSE(QFile::exists(zone()));
     store.Quarantine(victim("a.exe", "a"), "A");
     const QByteArray before = readAll(zone("info.db"));
     for (const QString id : {"zzzzzzzz", "../program", "info.db", "info.db.lock"}) {
