@@ -22,6 +22,9 @@ QString join(const QString& folder, const QString& name)
     return folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('\\') + name;
 }
 
+const QString kNotTheFoundItem =
+    QStringLiteral("another item has taken its place since the scan; scan again");
+
 QString notQuarantined(const QString& why)
 {
     return QStringLiteral("not quarantined: ") + why;
@@ -93,6 +96,15 @@ FileRemover::FileRemover(Environment& environment, const RemovalServices& servic
 }
 
 FileRemover::~FileRemover() = default;
+
+RemovalOutcome FileRemover::goneUnlessFound(const QString& path) const
+{
+    // Missing from its folder yet found by its path: it is there, and nothing
+    // here reached it, so it must not be reported as gone.
+    if (m_environment.files().exists(path))
+        return notRemoved(QStringLiteral("it cannot be reached in its folder"));
+    return gone();
+}
 
 bool FileRemover::quarantining() const
 {
@@ -236,7 +248,7 @@ void FileRemover::deleteAll(std::vector<Pending>& files, const std::function<boo
         if (result != FileError::None && result != FileError::NotFound &&
             result != FileError::Changed && !file.entry.isLink && m_services.endProcessesOfImage) {
             try {
-                processEnded = m_services.endProcessesOfImage(file.entry.id);
+                processEnded = m_services.endProcessesOfImage(file.entry.id, file.path);
             } catch (...) {
                 processEnded = false;
             }
@@ -270,9 +282,8 @@ void FileRemover::deleteAll(std::vector<Pending>& files, const std::function<boo
     }
 }
 
-std::vector<RemovalOutcome>
-FileRemover::removeFiles(const std::vector<std::pair<QString, QString>>& files,
-                         const std::function<bool()>& stop)
+std::vector<RemovalOutcome> FileRemover::removeFiles(const std::vector<RemovalItem>& files,
+                                                     const std::function<bool()>& stop)
 {
     std::vector<RemovalOutcome> outcomes(files.size(), gone());
     std::vector<Pending> pending;
@@ -280,7 +291,7 @@ FileRemover::removeFiles(const std::vector<std::pair<QString, QString>>& files,
     // The files of one folder share its handle (a folder's content comes in a row).
     QHash<QString, Located> folders;
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const QString& path = files[i].first;
+        const QString& path = files[i].path;
         WindowsPath parent = WindowsPath::parse(path);
         const QString name = parent.components.isEmpty() ? QString() : parent.components.takeLast();
         const QString folderKey = parent.toString().toUpper();
@@ -292,8 +303,14 @@ FileRemover::removeFiles(const std::vector<std::pair<QString, QString>>& files,
             continue;
         }
         const std::optional<FileEntry> entry = found->folder->stat(name);
-        if (!entry)
-            continue; // gone already
+        if (!entry) {
+            outcomes[i] = goneUnlessFound(path);
+            continue;
+        }
+        if (files[i].found.isKnown() && entry->id != files[i].found) {
+            outcomes[i] = notRemoved(kNotTheFoundItem);
+            continue;
+        }
         pending.push_back({found->folder, *entry, path});
         rowOf.push_back(i);
     }
@@ -305,7 +322,7 @@ FileRemover::removeFiles(const std::vector<std::pair<QString, QString>>& files,
             const Pending& file = pending[p];
             if (isPlainFile(file.entry) && !copies.contains(file.path)) // one copy per file
                 copies.insert(file.path, copyInto(batch, *file.folder, file.entry.name, file.path,
-                                                  files[rowOf[p]].second));
+                                                  files[rowOf[p]].threatName));
         }
         commitCopies(batch, copies);
     }
@@ -377,14 +394,18 @@ QString FileRemover::deleteContent(const std::shared_ptr<FolderHandle>& folder,
     return firstFailure;
 }
 
-RemovalOutcome FileRemover::removeFolder(const QString& path, const QString& threatName)
+RemovalOutcome FileRemover::removeFolder(const RemovalItem& item)
 {
+    const QString& path = item.path;
+    const QString& threatName = item.threatName;
     const Located at = locate(path);
     if (!at.folder)
         return at.failure.isEmpty() ? gone() : notRemoved(at.failure);
     const std::optional<FileEntry> self = at.folder->stat(at.name);
     if (!self)
-        return gone();
+        return goneUnlessFound(path);
+    if (item.found.isKnown() && self->id != item.found)
+        return notRemoved(kNotTheFoundItem);
     // A linked folder goes as a link; what it points to is not the threat's.
     if (self->isLink) {
         const FileError removed = at.folder->deleteFile(at.name, self->version());

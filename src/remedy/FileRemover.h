@@ -32,6 +32,14 @@ struct RemovalOutcome
     QString reason;
 };
 
+// One file or folder to remove.
+struct RemovalItem
+{
+    QString path;
+    QString threatName;
+    FileId found; // known: the item the scan found; nothing else in its place goes
+};
+
 // Removal of files and folders of the environment.
 //
 // Nothing is deleted through a symbolic link: every deletion names an entry of
@@ -59,17 +67,16 @@ public:
     // them without following links.
     void setDetectedFolders(const QStringList& folders);
 
-    // Removes files (pairs of path and threat name), one outcome each, in the
-    // same order: quarantines them (when on) as one batch, clears read-only
-    // attributes, deletes them; where deletion fails, ends the processes whose
+    // Removes files, one outcome each, in the same order: quarantines them (when on) as one batch,
+    // clears read-only attributes, deletes them; where deletion fails, ends the processes whose
     // image is the file, tries again, and as a last resort schedules the file
     // for deletion at restart. `stop` is polled before each deletion; files not
     // deleted because of it stay.
-    std::vector<RemovalOutcome> removeFiles(const std::vector<std::pair<QString, QString>>& files,
+    std::vector<RemovalOutcome> removeFiles(const std::vector<RemovalItem>& files,
                                             const std::function<bool()>& stop = {});
     // Quarantines every file of a folder and removes it, depth first; nothing
     // here is scheduled for restart.
-    RemovalOutcome removeFolder(const QString& path, const QString& threatName);
+    RemovalOutcome removeFolder(const RemovalItem& folder);
 
 private:
     struct Located;
@@ -81,6 +88,8 @@ private:
     };
 
     bool quarantining() const;
+    // The outcome of an item its folder does not hold (any more).
+    RemovalOutcome goneUnlessFound(const QString& path) const;
     Located locate(const QString& path) const;
     Copy copyInto(QuarantineBatch& batch, FolderHandle& folder, const QString& name,
                   const QString& path, const QString& threatName);

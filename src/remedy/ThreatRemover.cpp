@@ -112,13 +112,13 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
     // Every detected folder, ticked or not: what lies below one is reached from
     // it without following links.
     QStringList detectedFolders;
-    std::vector<std::pair<QString, QString>> files;
+    std::vector<RemovalItem> files;
     for (int i = 0; i < n; ++i) {
         const TDetectionRecord& record = rows[std::size_t(i)].record;
         if (record.typeText == ObjectType::kFolder)
             detectedFolders.append(record.objectText);
         else if (ticked(i) && isFileRow(record.typeText))
-            files.emplace_back(record.objectText, record.threatName);
+            files.push_back({record.objectText, record.threatName, record.objectId});
     }
     m_files.setDetectedFolders(detectedFolders);
     // The files of all file rows at once: their copies are indexed together
@@ -126,8 +126,7 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
     const std::vector<RemovalOutcome> fileOutcomes = m_files.removeFiles(files, stop);
     std::size_t nextFile = 0;
 
-    QStringList folders;
-    QStringList folderNames;
+    std::vector<RemovalItem> folders;
     std::vector<std::size_t> folderRows;
     // Rows a stop request left untouched are not removed either.
     std::vector<bool> settled(std::size_t(n), false);
@@ -145,8 +144,7 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
 
         RemovalOutcome outcome{RemovalOutcome::Step::Removed, true, {}};
         if (type == ObjectType::kFolder) {
-            folders.append(object);
-            folderNames.append(name);
+            folders.push_back({object, name, row.record.objectId});
             folderRows.push_back(index);
             continue; // its outcome comes after the other rows
         }
@@ -183,12 +181,12 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
 
     pause(100);
     base = position;
-    for (int k = 0; k < folders.size() && !stopped(); ++k) {
+    for (std::size_t k = 0; k < folders.size() && !stopped(); ++k) {
         if (k > 1)
-            setBar(base + k * share / (maximum - 1));
-        const std::size_t row = folderRows[std::size_t(k)];
-        const RemovalOutcome outcome = m_files.removeFolder(folders[k], folderNames[k]);
-        m_host.setCaption(row, outcomeCaption(outcome, folderNames[k]));
+            setBar(base + int(k) * share / (maximum - 1));
+        const std::size_t row = folderRows[k];
+        const RemovalOutcome outcome = m_files.removeFolder(folders[k]);
+        m_host.setCaption(row, outcomeCaption(outcome, folders[k].threatName));
         settled[row] = true;
         if (outcome.gone)
             m_host.setImageIndex(row, m_parameters.removedImageIndex);

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace veridon {
@@ -104,6 +105,76 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
     EXPECT_TRUE(removal.logPath.startsWith(paths.programDir));
     EXPECT_TRUE(QFileInfo::exists(paths.programDir + QStringLiteral("/Quarantine Zone/info.db")));
     EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kRemovalEnded, 0}));
+}
+
+TEST(ScanWorkflow, RemovalTakesNothingThatTookADetectionsPlaceSinceTheScan)
+{
+    test::TempDir dir;
+    const QString prefix = dir.file(QStringLiteral("prefix"));
+    test::DemoPrefixBuilder demo(prefix);
+    demo.build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
+    const OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.mkdir(QStringLiteral("data"))};
+    for (const char* archive : {"/Core.def", "/Addition.def"})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
+                                paths.programDir + QLatin1String(archive)));
+    const auto environment = Environment::open(prefix);
+    TSetting settings(paths, *environment);
+    settings.Load();
+    ScanWorkflow workflow(*environment, paths, settings);
+    Observer observer;
+    workflow.scan(planScan(ScanKind::Custom, environment->files(),
+                           QStringLiteral("C:\\Program Files\\DemoTools\\;")),
+                  {}, observer, nullptr);
+    ASSERT_FALSE(observer.model.rows().empty());
+
+    // While the results wait on screen, the scanned folder becomes a link to
+    // a folder of the user's holding files of the same names, and one detected
+    // file is replaced by another file of its name.
+    const QString tools = demo.hostPath(QStringLiteral("C:\\Program Files\\DemoTools"));
+    const QString moved = dir.file(QStringLiteral("moved"));
+    const QString users = dir.file(QStringLiteral("users"));
+    ASSERT_TRUE(QDir().rename(tools, moved));
+    ASSERT_TRUE(QDir().mkpath(users + QStringLiteral("/bin")));
+    QStringList planted;
+    for (const ResultRow& row : observer.model.rows()) {
+        const QString relative =
+            row.record.objectText.mid(QStringLiteral("C:\\Program Files\\DemoTools\\").size());
+        const QString file = users + QLatin1Char('/') + QString(relative).replace(u'\\', u'/');
+        QFile own(file);
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly)) << file.toStdString();
+        own.write("the user's");
+        planted << file;
+    }
+    ASSERT_TRUE(QFile::link(users, tools));
+    const RemovalSummary linked =
+        workflow.remove(quarantineFolder(true, paths.programDir), observer);
+    for (const QString& file : planted)
+        EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    EXPECT_EQ(linked.removed, 0);
+    for (const ResultRow& row : observer.model.rows())
+        EXPECT_TRUE(row.caption.startsWith(QStringLiteral("Not removed: ")))
+            << row.caption.toStdString();
+
+    // Back in place, but one file is a new one under the old name.
+    ASSERT_TRUE(QFile::remove(tools));
+    ASSERT_TRUE(QDir().rename(moved, tools));
+    const QString replaced = demo.hostPath(observer.model.rows().front().record.objectText);
+    QFile fresh(replaced + QStringLiteral(".new"));
+    ASSERT_TRUE(fresh.open(QIODevice::WriteOnly));
+    fresh.write("a new file");
+    fresh.close();
+    ASSERT_EQ(std::rename(QFile::encodeName(fresh.fileName()).constData(),
+                          QFile::encodeName(replaced).constData()),
+              0);
+    for (ResultRow& row : observer.model.rows())
+        row.checked = true; // the user ticks them again
+    workflow.remove(quarantineFolder(true, paths.programDir), observer);
+    EXPECT_TRUE(QFileInfo::exists(replaced));
+    const std::vector<ResultRow>& rows = observer.model.rows();
+    EXPECT_TRUE(rows.front().caption.startsWith(QStringLiteral("Not removed: ")));
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        EXPECT_FALSE(QFileInfo::exists(demo.hostPath(rows[i].record.objectText)))
+            << rows[i].record.objectText.toStdString();
 }
 
 TEST(ScanWorkflow, AStopAskedForBeforeTheRunBeginsStopsIt)

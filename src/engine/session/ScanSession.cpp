@@ -1,6 +1,8 @@
 #include "engine/session/ScanSession.h"
 
 #include "engine/files/DigestCache.h"
+#include "platform/Environment.h"
+#include "platform/FolderHandle.h"
 #include "platform/TAppFrame.h"
 
 namespace veridon {
@@ -48,6 +50,15 @@ void ScanSession::requestStop()
     m_pause.release();
 }
 
+FileId ScanSession::identityOf(const QString& path) const
+{
+    QString name;
+    const std::unique_ptr<FolderHandle> folder =
+        openParentFolder(m_environment.files(), path, name);
+    const std::optional<FileEntry> entry = folder ? folder->stat(name) : std::nullopt;
+    return entry ? entry->id : FileId{};
+}
+
 void ScanSession::handOver(int check, int signatureIndex, const QString& threatName,
                            const QString& typeText, const QString& objectText,
                            const QString& extraText, bool cookie)
@@ -61,6 +72,9 @@ void ScanSession::handOver(int check, int signatureIndex, const QString& threatN
                             QString::number(check) + QLatin1Char('-') +
                                 QString::number(signatureIndex + 1),
                             cookie ? m_options.cookieRiskLevel : m_options.riskLevel};
+    if (typeText == ObjectType::kFile || typeText == ObjectType::kFolder ||
+        typeText == ObjectType::kMemoryProcess)
+        record.objectId = identityOf(objectText);
     // The host refuses duplicates and white-listed objects; the counter then
     // goes back, so it always agrees with the rows.
     if (!m_host.addDetection(record, m_infected))

@@ -98,6 +98,9 @@ public:
     void finishProgress();
 
 private:
+    // The item a file or folder detection names, not followed if it is a link.
+    FileId identityOf(const QString& path) const;
+
     bool displayDue();
     void setProgress(int position, int maximum);
 

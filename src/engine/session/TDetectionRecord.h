@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FileSystem.h"
+
 #include <QString>
 
 namespace veridon {
@@ -13,6 +15,9 @@ struct TDetectionRecord
     QString extraText;  // registry detections only
     QString idCode;     // check number, "-", 1-based signature line
     int riskLevel = 0;
+    // Files and folders: the item itself as the scan found it (a link as the
+    // link), so that removal takes nothing that has taken its place since.
+    FileId objectId;
 };
 
 // Type texts of the detection record, as users see them and as removal reads them.
