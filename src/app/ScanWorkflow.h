@@ -69,6 +69,8 @@ public:
     // Removes the checked rows that are not removed yet (quarantining files
     // into `quarantineFolder` unless it is empty) and writes the scan log.
     RemovalSummary remove(const QString& quarantineFolder, ScanObserver& observer);
+    // Removal without the progress bar's pauses, for a front end without a bar.
+    void leaveOutProgressPauses() { m_services.removal.progressPause = nullptr; }
 
     // Called before a run is started on another thread: a stop or pause asked
     // for before that run has begun is kept for it rather than lost.

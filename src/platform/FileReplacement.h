@@ -31,9 +31,11 @@ public:
     QFile& file() { return m_file; }
     // Writes all of `bytes` at the current position; throws HostFileError.
     void write(const QByteArray& bytes);
-    // Flushes and syncs the temporary file, gives it the old file's owner, group
-    // and mode and renames it over the file. Throws HostFileError.
-    void commit();
+    // Flushes the temporary file, gives it the old file's owner, group and mode
+    // and renames it over the file; with `sync`, the file and the new name reach
+    // the disk before it returns (a caller that writes many files syncs them
+    // together instead). Throws HostFileError.
+    void commit(bool sync = true);
 
 private:
     [[noreturn]] void fail(const QString& reason,

@@ -10,6 +10,10 @@ namespace veridon {
 namespace {
 
 const QString kValueMarker = QStringLiteral(" Value=");
+// The pauses between rows are for the eye; past this much in all they would
+// only hold up a long list (5,000 rows would wait 50 s).
+constexpr int kRowPauseBudgetMs = 2000;
+constexpr int kRowPauseMs = 10;
 
 // Round() of the progress formulas: the nearest integer, halves to the even
 // one, computed exactly for (n + 100) * 0.05.
@@ -133,7 +137,8 @@ void ThreatRemover::run(const std::vector<ResultRow>& rows, const std::function<
     for (int i = 0; i < n && !stopped(); ++i) {
         if (i > 1)
             setBar(base + i * n / (maximum - 1));
-        pause(10);
+        if (i * kRowPauseMs < kRowPauseBudgetMs)
+            pause(kRowPauseMs);
         if (!ticked(i))
             continue;
         const ResultRow& row = rows[std::size_t(i)];

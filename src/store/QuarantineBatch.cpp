@@ -144,6 +144,7 @@ QString QuarantineBatch::add(const QString& path, const QString& threatName, Fil
         const QString building = object + QStringLiteral(".new");
         QFile::remove(building);
         TZLBArc2 archive;
+        archive.SyncWrites = false; // commit() syncs all copies at once
         archive.CreateArchive(building);
         archive.AddFromStream(id, *copy, false);
         archive.CloseArchive();

@@ -870,7 +870,7 @@ void TZLBArc2::rewrite(int updateIndex, const QString& name, QIODevice& source, 
     if (OnProgress)
         OnProgress(QStringLiteral("Moving and renaming the temporary file"), 0);
     try {
-        replacement->commit();
+        replacement->commit(SyncWrites);
     } catch (const HostFileError& e) {
         fail(QString::fromStdString(e.what()));
     }

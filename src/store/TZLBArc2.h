@@ -62,6 +62,9 @@ public:
     bool ExtractWithPath = false;
     bool VerifyArchiveCRC = true;
     bool VerifyFileCRC = false;
+    // Every change is on the disk when it returns. Off for a caller that syncs
+    // many archives at once (the quarantine's copies of one removal).
+    bool SyncWrites = true;
     bool SavePaths = false;
     bool RecursePaths = false;
     QString Password;

@@ -160,6 +160,7 @@ int runScan(CommandContext& context)
         ignore->Load();
     }
     ScanWorkflow workflow(*environment, paths, settings);
+    workflow.leaveOutProgressPauses(); // a command line shows no bar to watch
     CliScanHost host(isatty(fileno(stderr)) ? stderr : nullptr);
     warnUnsaved(recordScanStart(settings), settings);
     const ScanOutcome scan = workflow.scan(plan, options, host, ignore ? &*ignore : nullptr);

@@ -79,7 +79,7 @@ void FileReplacement::write(const QByteArray& bytes)
         fail(m_file.errorString());
 }
 
-void FileReplacement::commit()
+void FileReplacement::commit(bool sync)
 {
     if (!m_file.flush())
         fail(m_file.errorString());
@@ -116,14 +116,15 @@ void FileReplacement::commit()
     } else if (errno != ENOENT) {
         fail(qt_error_string(errno));
     }
-    if (::fsync(fd) != 0)
+    if (sync && ::fsync(fd) != 0)
         fail(qt_error_string(errno));
     if (::rename(m_tempPath.constData(), m_hostPath.constData()) != 0)
         fail(qt_error_string(errno));
     m_committed = true;
     m_file.close();
     const qsizetype slash = m_hostPath.lastIndexOf('/');
-    syncFolder(slash < 0 ? QByteArray(".") : m_hostPath.left(slash + 1));
+    if (sync)
+        syncFolder(slash < 0 ? QByteArray(".") : m_hostPath.left(slash + 1));
 }
 
 } // namespace veridon
