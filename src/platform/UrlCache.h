@@ -37,8 +37,10 @@ class UrlCache
 public:
     virtual ~UrlCache() = default;
     // Every entry of every container, containers in the order content, cookies,
-    // history, entries in index order. Damaged indexes contribute what is sound.
-    virtual std::vector<UrlCacheEntry> entries() const = 0;
+    // history, entries in index order. Damaged indexes contribute what is sound;
+    // `unreadable`, when given, counts the indexes that are there but could not
+    // be read at all (no regular file, too large, no index).
+    virtual std::vector<UrlCacheEntry> entries(int* unreadable = nullptr) const = 0;
     // DeleteUrlCacheEntry: removes the entry's local file and its index record.
     // `name` is the entry's exact source URL or its local file (letter case
     // ignored), since scan results name cookies by their file. False when no

@@ -176,7 +176,9 @@ TEST(UrlCache, APipeOrADeviceInPlaceOfAnIndexGivesNoEntries)
     ASSERT_EQ(::mkfifo(index.constData(), 0600), 0);
     ASSERT_TRUE(QFile::link("/dev/zero", f.dir.file("Content.IE5/index.dat")));
     f.dir.write("INetCookies/AAAA1111.txt", cookieFile({{"id", "zz", "ads.example.com/"}}));
-    EXPECT_TRUE(f.cache().entries().empty());
+    int unreadable = 0;
+    EXPECT_TRUE(f.cache().entries(&unreadable).empty());
+    EXPECT_EQ(unreadable, 2); // passed over, and said so
 }
 
 TEST(UrlCache, LeavesAnIndexAloneWhileAProcessHoldsIt)

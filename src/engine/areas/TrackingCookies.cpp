@@ -44,7 +44,10 @@ void scanTrackingCookies(ScanSession& session)
 {
     const QStringList sites =
         sitesOf(session.signatures().joined(QStringLiteral("TrackingCookie.db")));
-    const std::vector<UrlCacheEntry> entries = session.environment().urlCache().entries();
+    int unreadable = 0;
+    const std::vector<UrlCacheEntry> entries =
+        session.environment().urlCache().entries(&unreadable);
+    session.countUnreadable(unreadable);
     for (const UrlCacheEntry& entry : entries) {
         if (session.stopRequested())
             return;

@@ -109,15 +109,21 @@ PrefixUrlCache::PrefixUrlCache(Containers containers, std::function<QString()> u
 {
 }
 
-std::vector<UrlCacheEntry> PrefixUrlCache::entries() const
+std::vector<UrlCacheEntry> PrefixUrlCache::entries(int* unreadable) const
 {
     std::vector<UrlCacheEntry> entries;
+    if (unreadable)
+        *unreadable = 0;
     for (const UrlCacheContainer& container : m_containers()) {
         if (const auto index = readIndex(container)) {
             for (const UrlCacheIndex::Record& record : index->records())
                 entries.push_back(
                     {record.url, localFileOf(container, record), record.type, record.size});
-        } else if (container.cookies && !QFile::exists(indexPath(container))) {
+        } else if (QFileInfo(indexPath(container)).exists() ||
+                   QFileInfo(indexPath(container)).isSymLink()) {
+            if (unreadable)
+                ++*unreadable;
+        } else if (container.cookies) {
             for (UrlCacheEntry& entry : derivedCookieEntries(container, m_userName()))
                 entries.push_back(std::move(entry));
         }

@@ -38,7 +38,7 @@ public:
                                                     const ShellFolders& folders,
                                                     const ProcessTable& processes);
 
-    std::vector<UrlCacheEntry> entries() const override;
+    std::vector<UrlCacheEntry> entries(int* unreadable = nullptr) const override;
     bool deleteEntry(const QString& name) override;
 
 private:
