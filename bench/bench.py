@@ -20,11 +20,14 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import extras  # noqa: E402
 import generate  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 REPO = os.path.dirname(HERE)
-ALL_TOOLS = ["md5sum", "veridon", "clamscan", "yara"]
+ALL_TOOLS = ["md5sum", "veridon", "clamscan", "yara", "window", "start", "realtime", "privacy"]
+# The measurements of the goals beyond the file scan (bench/extras.py).
+EXTRAS = ["window", "start", "realtime", "privacy"]
 ID_CODE = re.compile(r"^\d+-\d+$")
 
 
@@ -157,7 +160,7 @@ def find_missing(tools, bindir):
         missing.append("clamscan (Debian package clamav)")
     if "yara" in tools and not shutil.which("yara"):
         missing.append("yara (Debian package yara)")
-    if "veridon" in tools:
+    if "veridon" in tools or "privacy" in tools:
         for program in ("veridon-scan", "veridon-defs"):
             if not os.access(os.path.join(bindir, program), os.X_OK):
                 missing.append(f"{os.path.join(bindir, program)} (build it with scripts/build.sh, "
@@ -283,6 +286,12 @@ def goals(runs):
 
     goal("first scan: wall time at most 1.1 × md5sum's", ["first", "md5sum"],
          lambda: r["first"].wall <= 1.1 * r["md5sum"].wall, lambda: ratio("first", "md5sum"))
+    goal(f"first scan on every core ({os.cpu_count()}): wall time at most 0.6 × md5sum's",
+         ["first", "md5sum"],
+         lambda: r["first"].wall <= 0.6 * r["md5sum"].wall, lambda: ratio("first", "md5sum"))
+    goal("rescan at the listing limit: wall time at most 1.5 × the listing's",
+         ["rescan", "listing"],
+         lambda: r["rescan"].wall <= 1.5 * r["listing"].wall, lambda: ratio("rescan", "listing"))
     goal("rescan with the cache at least 15 × faster than the first scan", ["first", "rescan"],
          lambda: r["first"].wall >= 15 * r["rescan"].wall, lambda: ratio("first", "rescan"))
     goal("first scan at least 10 × faster than clamscan", ["first", "clamscan"],
@@ -292,6 +301,8 @@ def goals(runs):
     goal("peak memory under 64 MB during the scan", ["first"],
          lambda: r["first"].peak_kb is not None and r["first"].peak_kb < 64 * 1024,
          lambda: mb("first"))
+    goal("veridon-scan with the shipped definitions starts in under 50 ms", ["shipped"],
+         lambda: r["shipped"].wall < 0.05, lambda: f"{r['shipped'].wall * 1000:.0f} ms")
     goal("loading 1,000,000 hash lines in under 1 s and under 150 MB", ["bulk"],
          lambda: r["bulk"].wall < 1.0 and r["bulk"].peak_kb is not None
          and r["bulk"].peak_kb < 150 * 1024,
@@ -299,44 +310,9 @@ def goals(runs):
     return lines
 
 
-def main():
-    ap = argparse.ArgumentParser(description="Times veridon-scan against md5sum, clamscan and yara.")
-    ap.add_argument("--scale", type=float, default=1.0,
-                    help="size of the tree relative to the full 20,000 files / 1.1 GB (e.g. 0.02)")
-    ap.add_argument("--seed", type=int, default=1, help="seed of the tree and the signatures")
-    ap.add_argument("--out", default=os.path.join(HERE, "out"),
-                    help="folder for the tree, signatures, program folders and results")
-    ap.add_argument("--bin", default=os.path.join(REPO, "build", "bin"),
-                    help="folder holding veridon-scan and veridon-defs")
-    ap.add_argument("--runs", type=int, default=3, help="timed runs per tool (after one untimed run)")
-    ap.add_argument("--tools", default=",".join(ALL_TOOLS),
-                    help="comma-separated subset of: " + ", ".join(ALL_TOOLS))
-    ap.add_argument("--threads", type=int, default=os.cpu_count() or 1, help="yara's -p")
-    ap.add_argument("--bulk", type=int, default=1_000_000,
-                    help="hash lines of the start-up test's definitions")
-    ap.add_argument("--timeout", type=int, default=3600,
-                    help="seconds the untimed run of one tool may take before it is given up")
-    ap.add_argument("--regenerate", action="store_true", help="rebuild the tree even when it matches")
-    ap.add_argument("--no-build", action="store_true", help=argparse.SUPPRESS)  # handled by run.sh
-    a = ap.parse_args()
-
-    tools = [t.strip() for t in a.tools.split(",") if t.strip()]
-    unknown = [t for t in tools if t not in ALL_TOOLS]
-    if unknown or not tools:
-        say(f"unknown tools {unknown}; choose from {', '.join(ALL_TOOLS)}")
-        return 2
-    if a.runs < 1 or a.scale <= 0:
-        say("--runs must be at least 1 and --scale above 0")
-        return 2
-    bindir = os.path.abspath(a.bin)
-    missing = find_missing(tools, bindir)
-    if missing:
-        say("missing, so nothing was measured:")
-        for m in missing:
-            say(f"  {m}")
-        return 2
-
-    out = os.path.abspath(a.out)
+def scan_rows(a, tools, bindir, out):
+    """Generates the tree, runs and checks every scanning tool; returns the runs and the
+    lines of the report, or an exit status when something needed is missing."""
     say(f"generating the tree (seed {a.seed}, scale {a.scale}) in {out}")
     stamp = generate.generate(a.seed, a.scale, out, a.bulk, a.regenerate)
     tree = os.path.join(out, "tree")
@@ -358,12 +334,16 @@ def main():
                         f"cd {sh(tree)} && find . -type f -print0 | xargs -0 md5sum > /dev/null",
                         {0}))
     if "veridon" in tools:
+        # What a rescan cannot beat: listing the tree and reading each file's time and size.
+        runs.append(Run("listing", "find -printf '%T@ %s' (listing with time and size)",
+                        f"find {sh(tree)} -type f -printf '%T@ %s\\n' > /dev/null", {0}))
         program = os.path.join(out, "program")
         bulk_program = os.path.join(out, "program-bulk")
         data = os.path.join(out, "data")
         prefix = os.path.join(out, "prefix")
         empty = os.path.join(out, "empty")
-        for folder in (data, prefix, empty):
+        shipped_program = os.path.join(out, "program-shipped")
+        for folder in (data, prefix, empty, shipped_program):
             shutil.rmtree(folder, ignore_errors=True)
             os.makedirs(folder)
         # An empty Wine prefix: drive C: with nothing on it, and the host as drive Z:, the
@@ -372,6 +352,12 @@ def main():
         os.makedirs(os.path.join(prefix, "dosdevices"))
         os.symlink("../drive_c", os.path.join(prefix, "dosdevices", "c:"))
         os.symlink("/", os.path.join(prefix, "dosdevices", "z:"))
+        # Wine's registry files, with no keys in them.
+        for hive, relative in (("system.reg", "Machine"), ("user.reg", "User\\\\S-1-5-21-0-0-0-1000"),
+                               ("userdef.reg", "User\\\\.Default")):
+            with open(os.path.join(prefix, hive), "w") as f:
+                f.write(f"WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\{relative}\n"
+                        "\n#arch=win64\n")
         say("packing the definitions with veridon-defs")
         try:
             prepare_program(bindir, os.path.join(sigs, "veridon"), program)
@@ -379,6 +365,9 @@ def main():
         except RuntimeError as e:
             say(str(e))
             return 2
+        # The definitions this checkout ships, as built next to the scanner.
+        for archive in ("Core.def", "Addition.def"):
+            shutil.copy(os.path.join(bindir, archive), shipped_program)
         scan = os.path.join(bindir, "veridon-scan")
         common = [scan, "--all-files", "--data-dir", data, "--prefix", prefix, "--format", "tsv"]
         cache = os.path.join(program, "ORVELDataBase.db")
@@ -401,6 +390,9 @@ def main():
     if "veridon" in tools:
         runs.append(Run("startup", f"veridon-scan start-up, {generate.HASH_SIGNATURES:,} hashes",
                         sh(*common, "--program-dir", program, empty), {0}, parse_veridon,
+                        sized=False))
+        runs.append(Run("shipped", "veridon-scan start-up, shipped definitions",
+                        sh(*common, "--program-dir", shipped_program, empty), {0}, parse_veridon,
                         sized=False))
         runs.append(Run("bulk", f"veridon-scan start-up, {a.bulk:,} hashes",
                         sh(*common, "--program-dir", bulk_program, empty), {0}, parse_veridon,
@@ -455,13 +447,85 @@ def main():
     if "veridon" in tools:
         lines += ["Goals:", "", *goals(runs), ""]
 
+    return runs, lines
+
+
+def main():
+    ap = argparse.ArgumentParser(description="Times veridon-scan against md5sum, clamscan and yara.")
+    ap.add_argument("--scale", type=float, default=1.0,
+                    help="size of the tree relative to the full 20,000 files / 1.1 GB (e.g. 0.02)")
+    ap.add_argument("--seed", type=int, default=1, help="seed of the tree and the signatures")
+    ap.add_argument("--out", default=os.path.join(HERE, "out"),
+                    help="folder for the tree, signatures, program folders and results")
+    ap.add_argument("--bin", default=os.path.join(REPO, "build", "bin"),
+                    help="folder holding veridon-scan and veridon-defs")
+    ap.add_argument("--runs", type=int, default=3, help="timed runs per tool (after one untimed run)")
+    ap.add_argument("--tools", default=",".join(ALL_TOOLS),
+                    help="comma-separated subset of: " + ", ".join(ALL_TOOLS))
+    ap.add_argument("--threads", type=int, default=os.cpu_count() or 1, help="yara's -p")
+    ap.add_argument("--bulk", type=int, default=1_000_000,
+                    help="hash lines of the start-up test's definitions")
+    ap.add_argument("--timeout", type=int, default=3600,
+                    help="seconds the untimed run of one tool may take before it is given up")
+    ap.add_argument("--window-files", type=int, default=100_000,
+                    help="files of the detected folder in the window's scan")
+    ap.add_argument("--folders", type=int, default=5000,
+                    help="folders watched by real-time protection")
+    ap.add_argument("--regenerate", action="store_true", help="rebuild the tree even when it matches")
+    ap.add_argument("--no-build", action="store_true", help=argparse.SUPPRESS)  # handled by run.sh
+    a = ap.parse_args()
+
+    tools = [t.strip() for t in a.tools.split(",") if t.strip()]
+    unknown = [t for t in tools if t not in ALL_TOOLS]
+    if unknown or not tools:
+        say(f"unknown tools {unknown}; choose from {', '.join(ALL_TOOLS)}")
+        return 2
+    if a.runs < 1 or a.scale <= 0:
+        say("--runs must be at least 1 and --scale above 0")
+        return 2
+    bindir = os.path.abspath(a.bin)
+    missing = find_missing(tools, bindir)
+    if missing:
+        say("missing, so nothing was measured:")
+        for m in missing:
+            say(f"  {m}")
+        return 2
+
+    out = os.path.abspath(a.out)
+    runs, lines = [], [f"# Benchmark results, "
+                       f"{datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M UTC}", ""]
+    if any(t not in EXTRAS for t in tools):
+        scanned = scan_rows(a, tools, bindir, out)
+        if isinstance(scanned, int):
+            return scanned
+        runs, lines = scanned
+    else:
+        lines += [f"- {m}" for m in machine_lines()]
+        lines += [f"- Versions: commit {git_commit()}", ""]
+        os.makedirs(out, exist_ok=True)
+
+    build = os.path.dirname(bindir)
+    sections = []
+    for tool in (t for t in EXTRAS if t in tools):
+        say(f"{tool}: measuring")
+        if tool == "window":
+            sections.append(extras.measure_window_scan(build, out, a.window_files))
+        elif tool == "start":
+            sections.append(extras.measure_window_start(build, out, a.runs))
+        elif tool == "realtime":
+            sections.append(extras.measure_realtime(build, out, a.folders))
+        else:
+            sections.append(extras.measure_privacy(build, out, a.runs))
+    for section in sections:
+        lines += [f"{section.title}:", "", *section.lines, "", *section.goals, ""]
+
     text = "\n".join(lines)
     print(text)
     with open(os.path.join(out, "results.md"), "w") as f:
         f.write(text)
     say(f"table written to {os.path.join(out, 'results.md')}")
 
-    failed = [r.label for r in runs if r.failed]
+    failed = [r.label for r in runs if r.failed] + [s.title for s in sections if s.failed]
     if failed:
         say("FAILED: " + "; ".join(failed))
         return 1

@@ -102,6 +102,34 @@ def generate(prefix, files, values):
         out.write(reg_header(r"User\\.Default"))
 
 
+def measure(bindir, out, runs, files, values):
+    """Mean and spread of the wall time; raises RuntimeError when a run fails or misses."""
+    scanner = os.path.join(bindir, "veridon-scan")
+    if not os.access(scanner, os.X_OK):
+        raise RuntimeError(f"no veridon-scan in {bindir} (build first)")
+    prefix = os.path.join(out, "prefix")
+    data = os.path.join(out, "data")
+    os.makedirs(data, exist_ok=True)
+    generate(prefix, files, values)
+    command = [scanner, "--prefix", prefix, "--data-dir", data, "--program-dir", bindir,
+               "privacy", "--selection", SELECTION, "--format", "json"]
+
+    expected = files + values
+    times = []
+    for run in range(runs + 1):  # the first run warms the page cache
+        start = time.perf_counter()
+        done = subprocess.run(command, capture_output=True, text=True)
+        elapsed = time.perf_counter() - start
+        if done.returncode != 0:
+            raise RuntimeError(done.stderr.strip())
+        found = json.loads(done.stdout)["result"]
+        if found != expected:
+            raise RuntimeError(f"found {found} traces, expected {expected}")
+        if run:
+            times.append(elapsed)
+    return statistics.mean(times), statistics.stdev(times) if len(times) > 1 else 0.0
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawTextHelpFormatter)
     parser.add_argument("--bin", default=os.path.join(REPO, "build", "bin"))
@@ -110,39 +138,14 @@ def main():
     parser.add_argument("--files", type=int, default=10000)
     parser.add_argument("--values", type=int, default=5000)
     args = parser.parse_args()
-
-    scanner = os.path.join(args.bin, "veridon-scan")
-    if not os.access(scanner, os.X_OK):
-        print(f"privacy bench: no veridon-scan in {args.bin} (build first)", file=sys.stderr)
-        return 2
-    prefix = os.path.join(args.out, "prefix")
-    data = os.path.join(args.out, "data")
-    os.makedirs(data, exist_ok=True)
-    generate(prefix, args.files, args.values)
-    command = [scanner, "--prefix", prefix, "--data-dir", data, "--program-dir", args.bin,
-               "privacy", "--selection", SELECTION, "--format", "json"]
-
-    expected = args.files + args.values
-    times = []
-    for run in range(args.runs + 1):  # the first run warms the page cache
-        start = time.perf_counter()
-        done = subprocess.run(command, capture_output=True, text=True)
-        elapsed = time.perf_counter() - start
-        if done.returncode != 0:
-            print(f"privacy bench: {done.stderr.strip()}", file=sys.stderr)
-            return 1
-        found = json.loads(done.stdout)["result"]
-        if found != expected:
-            print(f"privacy bench: found {found} traces, expected {expected}", file=sys.stderr)
-            return 1
-        if run:
-            times.append(elapsed)
-
-    mean = statistics.mean(times)
-    spread = statistics.stdev(times) if len(times) > 1 else 0.0
+    try:
+        mean, spread = measure(args.bin, args.out, args.runs, args.files, args.values)
+    except RuntimeError as e:
+        print(f"privacy bench: {e}", file=sys.stderr)
+        return 2 if "build first" in str(e) else 1
     print(f"privacy analysis: {args.files} files, {args.values} registry values, "
-          f"{found} traces found")
-    print(f"wall s: {mean:.3f} ± {spread:.3f} over {len(times)} runs")
+          f"{args.files + args.values} traces found")
+    print(f"wall s: {mean:.3f} ± {spread:.3f} over {args.runs} runs")
     met = mean < GOAL_SECONDS
     print(f"- [{'x' if met else ' '}] under {GOAL_SECONDS:.0f} s with pacing off "
           f"(this run: {mean:.3f} s)")

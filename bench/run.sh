@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools="md5sum,veridon,clamscan,yara"
+tools="md5sum,veridon,clamscan,yara,window,start,realtime,privacy"
 build=1
 bin_given=0
 args=("$@")
@@ -23,6 +23,7 @@ done
 declare -A needed=([python3]=python3 [hyperfine]=hyperfine [md5sum]=coreutils [/usr/bin/time]=time)
 [[ ",$tools," == *,clamscan,* ]] && needed[clamscan]=clamav
 [[ ",$tools," == *,yara,* ]] && needed[yara]=yara
+[[ ",$tools," == *,start,* ]] && needed[Xvfb]=xvfb && needed[xwininfo]=x11-utils
 
 missing=()
 for cmd in "${!needed[@]}"; do
@@ -38,7 +39,7 @@ if ((${#missing[@]})); then
 fi
 
 # Our scanner is measured as built from this checkout; an explicit --bin is taken as it is.
-if [[ ",$tools," == *,veridon,* ]] && ((build)) && ((!bin_given)); then
+if [[ ",$tools," =~ ,(veridon|window|start|realtime|privacy), ]] && ((build)) && ((!bin_given)); then
   echo "bench: building (scripts/setup.sh, scripts/build.sh)" >&2
   bash scripts/setup.sh
   bash scripts/build.sh
