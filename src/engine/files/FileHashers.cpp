@@ -27,7 +27,7 @@ FileHashers::~FileHashers()
 
 int FileHashers::defaultThreads()
 {
-    return std::max(1, int(std::thread::hardware_concurrency()) - 1);
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 FileHashers::Ticket FileHashers::submit(const QString& path)

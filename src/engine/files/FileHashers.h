@@ -48,7 +48,8 @@ public:
     // Drops every queued file; the tickets of dropped files report a broken promise.
     void dropQueued();
 
-    // The workers for this machine: one core stays with the scan thread.
+    // The workers for this machine: one per core. The scan thread mostly waits
+    // for their results, and its checks and cache writes fit in their pauses.
     static int defaultThreads();
 
 private:
