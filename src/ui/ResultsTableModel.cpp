@@ -39,6 +39,27 @@ QColor nameColour(int imageIndex)
     }
 }
 
+// The text's case-folded form, as QString::toCaseFolded gives it. Folding
+// plain ASCII only lowers A-Z: that is done here without Unicode's tables,
+// which cost a sort of a hundred thousand rows most of its time.
+QString foldedKey(const QString& text)
+{
+    bool hasUpper = false;
+    for (const QChar c : text) {
+        const char16_t unit = c.unicode();
+        if (unit >= 0x80)
+            return text.toCaseFolded();
+        hasUpper = hasUpper || (unit >= u'A' && unit <= u'Z');
+    }
+    if (!hasUpper)
+        return text;
+    QString key = text;
+    for (QChar& c : key)
+        if (c.unicode() >= u'A' && c.unicode() <= u'Z')
+            c = QChar(char16_t(c.unicode() + (u'a' - u'A')));
+    return key;
+}
+
 } // namespace
 
 ResultsTableModel::ResultsTableModel(ResultsModel& results, QObject* parent)
@@ -138,7 +159,7 @@ void ResultsTableModel::sort(int column, Qt::SortOrder order)
     std::vector<QString> keys;
     keys.reserve(rows.size());
     for (const ResultRow& result : rows)
-        keys.push_back(textOf(result, column).toCaseFolded());
+        keys.push_back(foldedKey(textOf(result, column)));
     std::vector<int> sequence(rows.size());
     std::iota(sequence.begin(), sequence.end(), 0);
     std::stable_sort(sequence.begin(), sequence.end(), [&](int a, int b) {

@@ -267,6 +267,37 @@ TEST_F(ResultsListTest, SortingKeepsCheckMarksAndStatesWithTheirRows)
     EXPECT_EQ(cell(0, 0, Qt::DisplayRole).toString(), "c");
 }
 
+TEST_F(ResultsListTest, SortingIgnoresCaseInEveryScript)
+{
+    // Descriptions in the order they are added, each with its id code.
+    const std::vector<std::pair<QString, QString>> added = {
+        {QStringLiteral("C:\\Zeta\\b.exe"), "1"},
+        {QStringLiteral("c:\\alpha\\A.EXE"), "2"},
+        {QStringLiteral("C:\\ÄRGER\\x.dll"), "3"},
+        {QStringLiteral("C:\\ärger\\w.dll"), "4"},
+        {QStringLiteral("C:\\STRASSE\\s.sys"), "6"},
+        {QStringLiteral("C:\\Straße\\s.sys"), "7"}, // ß has no simple folding
+        {QStringLiteral("C:\\@\\[z].exe"), "8"},    // signs between the letter ranges
+        {QStringLiteral("C:\\_\\y.exe"), "9"},
+    };
+    for (const auto& [description, id] : added)
+        ASSERT_TRUE(m_model.addDetection(
+            TDetectionRecord{"Threat", "File", description, {}, "9-" + id, 2}));
+
+    const auto idsInOrder = [&] {
+        QStringList ids;
+        for (int row = 0; row < m_model.rowCount(); ++row)
+            ids.append(cell(row, ResultsTableModel::kIdCode, Qt::DisplayRole).toString());
+        return ids;
+    };
+    m_model.sort(ResultsTableModel::kDescription, Qt::AscendingOrder);
+    // "c:\@", "c:\_" and "c:\alpha" in code order, whatever their case;
+    // "ß" and "ä" sort after every ASCII letter.
+    EXPECT_EQ(idsInOrder(), QStringList({"9-8", "9-9", "9-2", "9-6", "9-7", "9-1", "9-4", "9-3"}));
+    m_model.sort(ResultsTableModel::kDescription, Qt::DescendingOrder);
+    EXPECT_EQ(idsInOrder(), QStringList({"9-3", "9-4", "9-1", "9-7", "9-6", "9-2", "9-9", "9-8"}));
+}
+
 TEST_F(ResultsListTest, RemovalMarksTurnIntoCheckMarksOfWhatWasRemoved)
 {
     fill(3);
