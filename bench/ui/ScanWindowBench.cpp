@@ -104,11 +104,15 @@ int main(int argc, char** argv)
 
     qint64 lastTick = clock.elapsed();
     qint64 longestGap = 0;
+    qint64 longestGapEnd = 0; // when the longest wait ended
     QTimer ticks;
     ticks.setInterval(10);
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.elapsed();
-        longestGap = std::max(longestGap, now - lastTick);
+        if (now - lastTick > longestGap) {
+            longestGap = now - lastTick;
+            longestGapEnd = now;
+        }
         lastTick = now;
     });
     ticks.start();
@@ -123,7 +127,10 @@ int main(int argc, char** argv)
     const qint64 shownMs = clock.elapsed();
     ticks.stop();
     // The timer's own last gap ends at the page's paint.
-    longestGap = std::max(longestGap, shownMs - lastTick);
+    if (shownMs - lastTick > longestGap) {
+        longestGap = shownMs - lastTick;
+        longestGapEnd = shownMs;
+    }
 
     ResultsTableModel& model = form.resultsTable();
     auto* list = form.findChild<QTreeView*>(QStringLiteral("ListView_Scan_result"));
@@ -137,9 +144,11 @@ int main(int argc, char** argv)
             sort = std::max(sort, timedMs([&] { list->sortByColumn(column, order); }));
 
     std::printf("{\"rows\": %d, \"scan_ms\": %lld, \"longest_gap_ms\": %lld, "
-                "\"rows_after_end_ms\": %lld, \"rss_mb\": %.1f, \"select_all_ms\": %.1f, "
+                "\"longest_gap_at_ms\": %lld, \"rows_after_end_ms\": %lld, \"rss_mb\": %.1f, "
+                "\"select_all_ms\": %.1f, "
                 "\"invert_ms\": %.1f, \"slowest_sort_ms\": %.1f}\n",
                 model.rowCount(), (long long)calls.lastCallMs, (long long)longestGap,
-                (long long)(shownMs - calls.lastCallMs), rss, selectAll, invert, sort);
+                (long long)longestGapEnd, (long long)(shownMs - calls.lastCallMs), rss, selectAll,
+                invert, sort);
     return 0;
 }
