@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QTreeView>
 #include <cstdio>
 #include <cstdlib>
@@ -60,8 +61,10 @@ int main(int argc, char** argv)
     timed("inversion select", [&] { model.invertChecks(); });
     timed("header box", [&] { model.toggleHeaderImage(); });
     view.list()->setCurrentIndex(model.index(rows / 2, 0));
-    timed("sort by description", [&] { view.list()->sortByColumn(2, Qt::AscendingOrder); });
-    timed("sort by name, descending", [&] { view.list()->sortByColumn(0, Qt::DescendingOrder); });
+    // As a click on a header sorts: QTreeView::sortByColumn of this Qt sorts twice.
+    QHeaderView* header = view.list()->header();
+    timed("sort by description", [&] { header->setSortIndicator(2, Qt::AscendingOrder); });
+    timed("sort by name, descending", [&] { header->setSortIndicator(0, Qt::DescendingOrder); });
     timed("add to ignore (first row)", [&] { model.removeResult(0); });
     // The model's own share, without the view.
     view.list()->setModel(nullptr);

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QHeaderView>
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
@@ -137,11 +138,13 @@ int main(int argc, char** argv)
     const double rss = residentMegabytes();
     const double selectAll = timedMs([&] { model.setAllChecked(true); });
     const double invert = timedMs([&] { model.invertChecks(); });
+    // As a click on a header sorts: QTreeView::sortByColumn of this Qt sorts twice.
     double sort = 0;
     for (int column :
          {ResultsTableModel::kName, ResultsTableModel::kType, ResultsTableModel::kDescription})
         for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder})
-            sort = std::max(sort, timedMs([&] { list->sortByColumn(column, order); }));
+            sort =
+                std::max(sort, timedMs([&] { list->header()->setSortIndicator(column, order); }));
 
     std::printf("{\"rows\": %d, \"scan_ms\": %lld, \"longest_gap_ms\": %lld, "
                 "\"longest_gap_at_ms\": %lld, \"rows_after_end_ms\": %lld, \"rss_mb\": %.1f, "
