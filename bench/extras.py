@@ -118,9 +118,11 @@ def start_xvfb():
         display = f":{number}"
         if answers(display):
             continue
+        # -noreset: the server would otherwise reset when a run's program leaves, and refuse
+        # the next run's program meanwhile.
         xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten",
-                                 "tcp"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                start_new_session=True)
+                                 "tcp", "-noreset"], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
         deadline = time.monotonic() + 10
         while xvfb.poll() is None and time.monotonic() < deadline:
             if answers(display):
