@@ -9,6 +9,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 
 namespace veridon::ui {
@@ -40,9 +41,21 @@ QString chooseRestorePath(QWidget* owner, const QString& hostPath)
     dialog.selectFile(former.fileName());
     dialog.setNameFilter(filter);
     dialog.setDefaultSuffix(suffix);
+    // The question is ours, not the dialog's, so it is asked whatever dialog
+    // the desktop provides, and for a link in the chosen place too.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first();
+    const QString chosen = dialog.selectedFiles().first();
+    const QFileInfo existing(chosen);
+    if ((existing.exists() || existing.isSymLink()) &&
+        QMessageBox::question(owner, dialog.windowTitle(),
+                              QFileDialog::tr("%1 already exists.\nDo you want to replace it?")
+                                  .arg(existing.fileName()),
+                              QMessageBox::Yes | QMessageBox::No,
+                              QMessageBox::No) != QMessageBox::Yes)
+        return {};
+    return chosen;
 }
 
 } // namespace
