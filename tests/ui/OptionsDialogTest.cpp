@@ -67,12 +67,18 @@ private:
     QStringList m_texts;
 };
 
-// Runs `act` once a modal widget of type T is up.
+// Counts the tests run so far: a wait left over from an earlier test must not
+// act on a later test's dialog.
+int g_testNumber = 0;
+
+// Runs `act` once a modal widget of type T is up, within the current test.
 template <typename T> void whenModal(std::function<void(T&)> act)
 {
     auto tries = std::make_shared<int>(0);
     auto poll = std::make_shared<std::function<void()>>();
-    *poll = [act, tries, poll] {
+    *poll = [act, tries, poll, test = g_testNumber] {
+        if (test != g_testNumber)
+            return;
         if (auto* widget = qobject_cast<T*>(QApplication::activeModalWidget());
             widget && widget->isVisible()) {
             act(*widget);
@@ -94,6 +100,7 @@ class OptionsDialogTest : public ::testing::Test
 protected:
     OptionsDialogTest()
     {
+        ++g_testNumber;
         m_prefix.addStandardLayout();
         m_environment = m_prefix.open();
         QDir().mkpath(m_program.file(QStringLiteral("Language")));
