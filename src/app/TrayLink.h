@@ -9,6 +9,8 @@ namespace veridon {
 
 // The names the main program and the tray program meet by.
 namespace TrayNames {
+// The main window's single-instance name (its caption).
+inline const QString kMainWindow = QStringLiteral("Teliq Veridon");
 // The tray program: its file in the program folder and its single-instance name.
 inline const QString kProgram = QStringLiteral("ORVELtray");
 // The argument the main window starts it with.

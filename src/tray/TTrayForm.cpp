@@ -1,6 +1,7 @@
 #include "tray/TTrayForm.h"
 
 #include "app/QueuedDispatcher.h"
+#include "app/TrayLink.h"
 #include "platform/Environment.h"
 #include "platform/SingleInstance.h"
 #include "tray/Notifier.h"
@@ -16,8 +17,6 @@
 namespace veridon::tray {
 namespace {
 
-// The main window's single-instance name.
-const QString kMainInstance = QStringLiteral("Teliq Veridon");
 constexpr std::int64_t kMegabyte = 1 << 20;
 
 } // namespace
@@ -146,7 +145,7 @@ void TTrayForm::exitBoth()
 
 void TTrayForm::commandMain(const QString& command)
 {
-    if (instanceRuns(kMainInstance)) {
+    if (instanceRuns(TrayNames::kMainWindow)) {
         m_link->sendToMain(command);
         return;
     }
@@ -245,7 +244,7 @@ void TTrayForm::onHandled(const ThreatFound& threat, bool gone, const QString& o
                            QStringLiteral("\n") + outcome,
                        true);
     // The main window recounts its quarantine when settings change.
-    if (gone && instanceRuns(kMainInstance))
+    if (gone && instanceRuns(TrayNames::kMainWindow))
         m_link->sendToMain(TrayNames::kSettingChanged);
 }
 

@@ -3,6 +3,7 @@
 #include "app/ContextMenuTarget.h"
 #include "app/QueuedDispatcher.h"
 #include "app/TDataState.h"
+#include "app/TrayLink.h"
 #include "platform/SingleInstance.h"
 #include "ui/CompanionPrograms.h"
 #include "ui/MainFormCommand.h"
@@ -15,11 +16,11 @@
 namespace veridon::ui {
 namespace {
 
-const QString kToTray = QStringLiteral("maintotray_inform");
-const QString kFromTray = QStringLiteral("traytomain_inform");
-const QString kRunning = QStringLiteral("orvel_running");
-const QString kScanning = QStringLiteral("orvel_scanning");
-const QString kTrayExit = QStringLiteral("tray_exit");
+using TrayNames::kScanning;
+using TrayNames::kTrayExit;
+const QString& kToTray = TrayNames::kMainToTray;
+const QString& kFromTray = TrayNames::kTrayToMain;
+const QString& kRunning = TrayNames::kMainRunning;
 
 } // namespace
 
@@ -60,7 +61,7 @@ SharedStateLink::~SharedStateLink()
 
 void SharedStateLink::ensureTrayProgramRuns(const CompanionPrograms& companions)
 {
-    if (instanceRuns(kTrayInstanceName))
+    if (instanceRuns(TrayNames::kProgram))
         tellTray(QStringLiteral("setting_changed"));
     else
         companions.start(QStringLiteral("ORVELtray.exe"), {QStringLiteral("RunByMainForm")});

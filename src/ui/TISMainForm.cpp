@@ -1,5 +1,6 @@
 #include "ui/TISMainForm.h"
 
+#include "app/TrayLink.h"
 #include "engine/session/ScanHost.h"
 #include "platform/SingleInstance.h"
 #include "ui/Confirm.h"
@@ -272,7 +273,7 @@ void TISMainForm::closeByUser()
     if (m_minimizeToTray) {
         // Hidden without a tray program, the window could only come back by a
         // new start: minimise it instead.
-        if (instanceRuns(kTrayInstanceName))
+        if (instanceRuns(TrayNames::kProgram))
             hide();
         else
             showMinimized();

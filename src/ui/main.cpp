@@ -4,6 +4,7 @@
 #include "app/TDataState.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
+#include "app/TrayLink.h"
 #include "platform/Autostart.h"
 #include "platform/ContextMenuEntry.h"
 #include "platform/Environment.h"
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         arguments.append(QString::fromLocal8Bit(argv[i]));
     const StartSwitch startSwitch = startSwitchOf(arguments);
 
-    const std::unique_ptr<SingleInstance> instance = createSingleInstance(kInstanceName);
+    const std::unique_ptr<SingleInstance> instance = createSingleInstance(TrayNames::kMainWindow);
     switch (instance->claim()) {
     case SingleInstance::Claim::Second:
         handOver(*instance, startSwitch);
@@ -67,7 +68,7 @@ int main(int argc, char** argv)
     }
 
     QApplication application(argc, argv);
-    QApplication::setApplicationName(kInstanceName);
+    QApplication::setApplicationName(TrayNames::kMainWindow);
     // Closing the window may only hide it; the program ends by "main_exit".
     QApplication::setQuitOnLastWindowClosed(false);
     applyProgramLook(application);

@@ -1,4 +1,5 @@
 #include "MessageBoxAnswer.h"
+#include "app/TrayLink.h"
 #include "platform/SingleInstance.h"
 #include "support/QtPrinting.h"
 #include "support/TempDir.h"
@@ -255,7 +256,7 @@ TEST_F(NavigationTest, MinimizeToTrayWithATrayProgramHidesTheWindow)
     TempDir runtime;
     ::chmod(QFile::encodeName(runtime.path()).constData(), 0700);
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
-    const auto tray = createSingleInstance(kTrayInstanceName);
+    const auto tray = createSingleInstance(TrayNames::kProgram);
     ASSERT_EQ(tray->claim(), SingleInstance::Claim::First);
     QSignalSpy exits(&m_form, &TISMainForm::exitRequested);
     m_form.setMinimizeToTray(true);

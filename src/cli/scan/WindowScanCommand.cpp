@@ -1,6 +1,7 @@
 #include "cli/scan/WindowScanCommand.h"
 
 #include "app/TDataState.h"
+#include "app/TrayLink.h"
 #include "cli/scan/EnvCommand.h"
 #include "platform/Environment.h"
 #include "platform/SingleInstance.h"
@@ -13,7 +14,6 @@
 namespace veridon::cli {
 namespace {
 
-const QString kWindowInstance = QStringLiteral("Teliq Veridon");
 const QString kRequestValue = QStringLiteral("orvelext_filename");
 // WM_MAINFORM_COMMAND 103: to the front, as for every context-menu request.
 constexpr int kBringToFront = 103;
@@ -87,9 +87,9 @@ int runWindowScan(CommandContext& context)
 
     // The window watches the value from its creation on and listens for
     // commands only after it: one that answers takes the request.
-    if (!sendToInstance(kWindowInstance, kBringToFront, kRunningAnswerMs, false)) {
+    if (!sendToInstance(TrayNames::kMainWindow, kBringToFront, kRunningAnswerMs, false)) {
         startWindow(context);
-        if (!sendToInstance(kWindowInstance, kBringToFront, kStartAnswerMs, true))
+        if (!sendToInstance(TrayNames::kMainWindow, kBringToFront, kStartAnswerMs, true))
             fail(QStringLiteral("the window did not start: %1 was not scanned").arg(path));
     }
     TDataState state(objectName);
