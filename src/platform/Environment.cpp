@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <cstdlib>
+#include <exception>
 
 namespace veridon {
 
@@ -30,6 +31,17 @@ QString Environment::defaultPrefix(const QString& option)
     if (const char* prefix = std::getenv("WINEPREFIX"); prefix && *prefix)
         return QString::fromLocal8Bit(prefix);
     return QDir::homePath() + QStringLiteral("/.wine");
+}
+
+std::unique_ptr<Environment> Environment::openOrEmpty(const QString& prefixDir, QString* failure)
+{
+    try {
+        return open(prefixDir);
+    } catch (const std::exception& error) {
+        if (failure)
+            *failure = QString::fromLocal8Bit(error.what());
+        return openEmpty();
+    }
 }
 
 } // namespace veridon

@@ -28,6 +28,10 @@ public:
     static std::unique_ptr<Environment> open(const QString& prefixDir);
     // Only the host file system as Z:, an empty registry.
     static std::unique_ptr<Environment> openEmpty();
+    // The environment of `prefixDir`, or, where it cannot be opened (no prefix
+    // yet, or a broken one), the host file system alone; `failure` then says why.
+    static std::unique_ptr<Environment> openOrEmpty(const QString& prefixDir,
+                                                    QString* failure = nullptr);
     // The prefix to use: the option when given, else $WINEPREFIX, else ~/.wine.
     static QString defaultPrefix(const QString& option = {});
 

@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <cstdio>
-#include <exception>
 
 using namespace veridon;
 
@@ -45,17 +44,6 @@ bool parse(const QStringList& arguments, Options& options)
     return true;
 }
 
-std::unique_ptr<Environment> openEnvironment(const QString& prefixOption)
-{
-    try {
-        return Environment::open(Environment::defaultPrefix(prefixOption));
-    } catch (const std::exception& error) {
-        // Without a prefix only the download folder is left to protect.
-        std::fprintf(stderr, "ORVELtray: %s\n", error.what());
-        return Environment::openEmpty();
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -87,7 +75,12 @@ int main(int argc, char** argv)
     quitOnStopSignals(application);
 
     const OwnPaths paths = OwnPaths::resolve(options.programDir, options.dataDir);
-    const std::unique_ptr<Environment> environment = openEnvironment(options.prefix);
+    // Without a prefix only the download folder is left to protect.
+    QString noPrefix;
+    const std::unique_ptr<Environment> environment =
+        Environment::openOrEmpty(Environment::defaultPrefix(options.prefix), &noPrefix);
+    if (!noPrefix.isEmpty())
+        std::fprintf(stderr, "ORVELtray: %s\n", qPrintable(noPrefix));
     tray::TTrayForm form(*environment, paths, options.stateObject);
     QObject::connect(&form, &tray::TTrayForm::exitRequested, &application, &QApplication::quit);
     return application.exec();

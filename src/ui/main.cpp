@@ -33,20 +33,6 @@
 using namespace veridon;
 using namespace veridon::ui;
 
-namespace {
-
-std::unique_ptr<Environment> openEnvironment()
-{
-    try {
-        return Environment::open(Environment::defaultPrefix());
-    } catch (const std::exception&) {
-        // No prefix yet: the host file system alone is still worth scanning.
-        return Environment::openEmpty();
-    }
-}
-
-} // namespace
-
 int main(int argc, char** argv)
 {
     // The switch is read before Qt takes its own options out of the list.
@@ -74,7 +60,13 @@ int main(int argc, char** argv)
     applyProgramLook(application);
 
     const OwnPaths paths = OwnPaths::resolve();
-    const std::unique_ptr<Environment> environment = openEnvironment();
+    // No prefix yet, or a broken one: the host file system alone is still
+    // worth scanning.
+    QString noPrefix;
+    const std::unique_ptr<Environment> environment =
+        Environment::openOrEmpty(Environment::defaultPrefix(), &noPrefix);
+    if (!noPrefix.isEmpty())
+        std::fprintf(stderr, "veridon: %s\n", qPrintable(noPrefix));
 
     // The window's creation steps, in their order: the window itself, the
     // shared block with the tray program, the tray program, the settings and

@@ -166,12 +166,8 @@ int main(int argc, char** argv)
     paths.dataDir = scratch.filePath(QStringLiteral("data"));
     QDir().mkpath(paths.programDir);
     makeProgramFolder(paths.programDir, OwnPaths::resolve());
-    std::unique_ptr<Environment> environment;
-    try {
-        environment = Environment::open(Environment::defaultPrefix());
-    } catch (const std::exception&) {
-        environment = Environment::openEmpty();
-    }
+    const std::unique_ptr<Environment> environment =
+        Environment::openOrEmpty(Environment::defaultPrefix());
     TSetting settings(paths, *environment);
     settings.Load();
     settings.Language = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("English");

@@ -16,11 +16,7 @@ std::unique_ptr<Environment> openEnvironment(const CommandLine& line)
 {
     if (!line.prefix.isEmpty())
         return Environment::open(line.prefix);
-    try {
-        return Environment::open(Environment::defaultPrefix());
-    } catch (const std::runtime_error&) {
-        return Environment::openEmpty();
-    }
+    return Environment::openOrEmpty(Environment::defaultPrefix());
 }
 
 int list(const QuarantineStore& store)
