@@ -4,6 +4,7 @@
 // made under PREFIX's drive C:; PROGRAM_DIR holds the definitions. One JSON
 // object goes to standard output.
 //   realtime_bench PREFIX PROGRAM_DIR DATA_DIR [FOLDERS] [IDLE_SECONDS]
+#include "../ResidentMemory.h"
 #include "app/RealTimeProtection.h"
 #include "platform/Environment.h"
 
@@ -16,7 +17,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <random>
 #include <string>
@@ -27,16 +27,6 @@ using namespace veridon;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double residentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
-}
 
 double processorMs()
 {
@@ -126,7 +116,7 @@ int main(int argc, char** argv)
     QDir(hostRoot).removeRecursively();
     makeTree(hostRoot, folders);
 
-    const double rssBefore = residentMegabytes();
+    const double rssBefore = bench::residentMegabytes();
     Arrivals arrivals;
     RealTimeProtection protection(*environment, paths, {root}, arrivals.events(), folders + 16);
     ProtectionSettings settings;
@@ -142,7 +132,7 @@ int main(int argc, char** argv)
         std::chrono::duration<double, std::milli>(Clock::now() - watchStart).count();
     // Watching has begun when its tree is listed; a first file tells that the
     // thread is back at its wait.
-    const double rssWatching = residentMegabytes();
+    const double rssWatching = bench::residentMegabytes();
 
     // 10 MB (below the default limit of 10 MiB, so every byte is read), an
     // executable's name and header, different bytes each time.

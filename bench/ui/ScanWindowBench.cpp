@@ -5,6 +5,7 @@
 // shows every row, the window's memory with those rows, and the actions that
 // touch every row. One JSON object goes to standard output.
 //   ui_scan_window_bench PREFIX PROGRAM_DIR DATA_DIR
+#include "../ResidentMemory.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
 #include "platform/Environment.h"
@@ -23,7 +24,6 @@
 #include <QTimer>
 #include <QTreeView>
 #include <cstdio>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -31,16 +31,6 @@ using namespace veridon;
 using namespace veridon::ui;
 
 namespace {
-
-double residentMegabytes()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
-    return -1;
-}
 
 // Meets every call the scan thread sends the window through its worker; the
 // last is the scan's end, posted once the thread has returned.
@@ -135,7 +125,7 @@ int main(int argc, char** argv)
 
     ResultsTableModel& model = form.resultsTable();
     auto* list = form.findChild<QTreeView*>(QStringLiteral("ListView_Scan_result"));
-    const double rss = residentMegabytes();
+    const double rss = bench::residentMegabytes();
     const double selectAll = timedMs([&] { model.setAllChecked(true); });
     const double invert = timedMs([&] { model.invertChecks(); });
     // As a click on a header sorts: QTreeView::sortByColumn of this Qt sorts twice.
