@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace veridon {
 namespace {
@@ -51,28 +52,47 @@ QString readText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
+// The demo environment with the built definitions in a program folder of its
+// own, and a workflow over it.
+class ScanWorkflowDemo : public ::testing::Test
 {
+protected:
+    void SetUp() override
+    {
+        demo.build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
+        for (const char* archive : {"/Core.def", "/Addition.def"})
+            ASSERT_TRUE(
+                QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
+                            paths.programDir + QLatin1String(archive)));
+        environment = Environment::open(prefix);
+        settings = std::make_unique<TSetting>(paths, *environment);
+        settings->Load();
+        workflow = std::make_unique<ScanWorkflow>(*environment, paths, *settings);
+    }
+
+    // A custom scan of the demo's tools folder.
+    ScanPlan toolsPlan() const
+    {
+        return planScan(ScanKind::Custom, environment->files(),
+                        QStringLiteral("C:\\Program Files\\DemoTools\\;"));
+    }
+
     test::TempDir dir;
     const QString prefix = dir.file(QStringLiteral("prefix"));
-    test::DemoPrefixBuilder demo(prefix);
-    demo.build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
+    test::DemoPrefixBuilder demo{prefix};
     const OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.mkdir(QStringLiteral("data"))};
-    for (const char* archive : {"/Core.def", "/Addition.def"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
-                                paths.programDir + QLatin1String(archive)));
-    const auto environment = Environment::open(prefix);
-    TSetting settings(paths, *environment);
-    settings.Load();
-    ScanWorkflow workflow(*environment, paths, settings);
+    std::unique_ptr<Environment> environment;
+    std::unique_ptr<TSetting> settings;
+    std::unique_ptr<ScanWorkflow> workflow;
+};
 
+TEST_F(ScanWorkflowDemo, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
+{
     const QString ignored = QStringLiteral("C:\\Program Files\\DemoTools\\demohash.exe");
     TIgnore ignore(paths.dataDir);
     ignore.Add(TIgnore::keyOf(QStringLiteral("File"), ignored));
-    const ScanPlan plan = planScan(ScanKind::Custom, environment->files(),
-                                   QStringLiteral("C:\\Program Files\\DemoTools\\;"));
     Observer observer;
-    const ScanOutcome scan = workflow.scan(plan, {}, observer, &ignore);
+    const ScanOutcome scan = workflow->scan(toolsPlan(), {}, observer, &ignore);
 
     EXPECT_EQ(scan.failure, QString());
     EXPECT_EQ(scan.ignored, 1);
@@ -87,7 +107,7 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
     observer.model.rows().front().checked = false;
     const QString kept = observer.model.rows().front().record.objectText;
     const RemovalSummary removal =
-        workflow.remove(quarantineFolder(true, paths.programDir), observer);
+        workflow->remove(quarantineFolder(true, paths.programDir), observer);
 
     EXPECT_TRUE(removal.remaining.empty());
     EXPECT_EQ(removal.removed, qsizetype(observer.model.rows().size()) - 1);
@@ -107,24 +127,10 @@ TEST(ScanWorkflow, ScanDropsIgnoredRowsAndRemovalQuarantinesAndLogs)
     EXPECT_EQ(observer.commands.back(), (std::pair<int, int>{ScanCommand::kRemovalEnded, 0}));
 }
 
-TEST(ScanWorkflow, RemovalTakesNothingThatTookADetectionsPlaceSinceTheScan)
+TEST_F(ScanWorkflowDemo, RemovalTakesNothingThatTookADetectionsPlaceSinceTheScan)
 {
-    test::TempDir dir;
-    const QString prefix = dir.file(QStringLiteral("prefix"));
-    test::DemoPrefixBuilder demo(prefix);
-    demo.build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
-    const OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.mkdir(QStringLiteral("data"))};
-    for (const char* archive : {"/Core.def", "/Addition.def"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
-                                paths.programDir + QLatin1String(archive)));
-    const auto environment = Environment::open(prefix);
-    TSetting settings(paths, *environment);
-    settings.Load();
-    ScanWorkflow workflow(*environment, paths, settings);
     Observer observer;
-    workflow.scan(planScan(ScanKind::Custom, environment->files(),
-                           QStringLiteral("C:\\Program Files\\DemoTools\\;")),
-                  {}, observer, nullptr);
+    workflow->scan(toolsPlan(), {}, observer, nullptr);
     ASSERT_FALSE(observer.model.rows().empty());
 
     // While the results wait on screen, the scanned folder becomes a link to
@@ -147,7 +153,7 @@ TEST(ScanWorkflow, RemovalTakesNothingThatTookADetectionsPlaceSinceTheScan)
     }
     ASSERT_TRUE(QFile::link(users, tools));
     const RemovalSummary linked =
-        workflow.remove(quarantineFolder(true, paths.programDir), observer);
+        workflow->remove(quarantineFolder(true, paths.programDir), observer);
     for (const QString& file : planted)
         EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
     EXPECT_EQ(linked.removed, 0);
@@ -168,7 +174,7 @@ TEST(ScanWorkflow, RemovalTakesNothingThatTookADetectionsPlaceSinceTheScan)
               0);
     for (ResultRow& row : observer.model.rows())
         row.checked = true; // the user ticks them again
-    workflow.remove(quarantineFolder(true, paths.programDir), observer);
+    workflow->remove(quarantineFolder(true, paths.programDir), observer);
     EXPECT_TRUE(QFileInfo::exists(replaced));
     const std::vector<ResultRow>& rows = observer.model.rows();
     EXPECT_TRUE(rows.front().caption.startsWith(QStringLiteral("Not removed: ")));
@@ -177,34 +183,22 @@ TEST(ScanWorkflow, RemovalTakesNothingThatTookADetectionsPlaceSinceTheScan)
             << rows[i].record.objectText.toStdString();
 }
 
-TEST(ScanWorkflow, AStopAskedForBeforeTheRunBeginsStopsIt)
+TEST_F(ScanWorkflowDemo, AStopAskedForBeforeTheRunBeginsStopsIt)
 {
-    test::TempDir dir;
-    const QString prefix = dir.file(QStringLiteral("prefix"));
-    test::DemoPrefixBuilder(prefix).build(readText(QStringLiteral(VERIDON_DEMO_DESCRIPTION)));
-    const OwnPaths paths{dir.mkdir(QStringLiteral("program")), dir.mkdir(QStringLiteral("data"))};
-    for (const char* archive : {"/Core.def", "/Addition.def"})
-        ASSERT_TRUE(QFile::copy(QStringLiteral(VERIDON_BUILT_PROGRAM_DIR) + QLatin1String(archive),
-                                paths.programDir + QLatin1String(archive)));
-    const auto environment = Environment::open(prefix);
-    TSetting settings(paths, *environment);
-    settings.Load();
-    ScanWorkflow workflow(*environment, paths, settings);
-    const ScanPlan plan = planScan(ScanKind::Custom, environment->files(),
-                                   QStringLiteral("C:\\Program Files\\DemoTools\\;"));
+    const ScanPlan plan = toolsPlan();
 
     // A front end starts the run on a thread of its own; the user's Stop and
     // Pause may come before that thread has begun.
-    workflow.expectRun();
-    workflow.pause();
-    workflow.requestStop();
+    workflow->expectRun();
+    workflow->pause();
+    workflow->requestStop();
     Observer observer;
-    const ScanOutcome stopped = workflow.scan(plan, {}, observer, nullptr);
+    const ScanOutcome stopped = workflow->scan(plan, {}, observer, nullptr);
     EXPECT_EQ(stopped.detections, 0);
     EXPECT_TRUE(observer.model.rows().empty());
 
     // Requests end with their run: the next one goes all the way.
-    const ScanOutcome full = workflow.scan(plan, {}, observer, nullptr);
+    const ScanOutcome full = workflow->scan(plan, {}, observer, nullptr);
     EXPECT_GT(full.detections, 1);
 }
 
