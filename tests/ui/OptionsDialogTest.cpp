@@ -52,8 +52,8 @@ public:
             if (!box || !box->isVisible())
                 return;
             m_texts.append(box->text());
-            if (QAbstractButton* button = box->button(m_button))
-                button->click();
+            if (QAbstractButton* answer = box->button(m_button))
+                answer->click();
             else
                 box->reject();
         });

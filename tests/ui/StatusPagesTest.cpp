@@ -120,7 +120,8 @@ protected:
     QStringList wineStarts(int expected)
     {
         QStringList lines;
-        QTest::qWaitFor(
+        // The callers compare what arrived with what they expect.
+        (void)QTest::qWaitFor(
             [&] {
                 lines = QString::fromLocal8Bit(readAll(wine + QStringLiteral(".log")))
                             .split(u'\n', Qt::SkipEmptyParts);
@@ -230,8 +231,9 @@ TEST_F(StatusPagesTest, DrawsTheTextsAndColoursOfTheStatus)
                                 ? TISMainForm::kProtectPage
                                 : TISMainForm::kStatusPage);
             EXPECT_EQ(text(line.control), line.text) << c.name << " " << line.control;
-            if (line.ink.isValid())
+            if (line.ink.isValid()) {
                 EXPECT_EQ(inkOf(control(line.control)), line.ink) << c.name << " " << line.control;
+            }
         }
         EXPECT_NEAR(form.windowOpacity(), c.opacity, 0.01) << c.name;
         EXPECT_EQ(control<ImageNote>("ImageNote_Protect_FileProtect")->imageIndex(),
@@ -329,8 +331,9 @@ TEST_F(StatusPagesTest, CheckNowShowsItsProgressAndFindings)
     const QString library = securityHolesLibrary(paths.programDir);
     for (const Case& c : cases) {
         QFile::remove(library);
-        if (c.plugIn)
+        if (c.plugIn) {
             ASSERT_TRUE(QFile::copy(QLatin1String(c.plugIn), library));
+        }
         qputenv("VERIDON_FIXTURE_HOLES", c.holes);
         settings->LastScan = QDateTime::currentDateTime().addDays(-c.daysSinceScan);
         std::vector<int> steps;
@@ -353,8 +356,9 @@ TEST_F(StatusPagesTest, CheckNowShowsItsProgressAndFindings)
         EXPECT_EQ(steps.back(), 100) << c.name;
         EXPECT_EQ(shown("Panel_State_ScanNow"), c.scanNow) << c.name;
         EXPECT_EQ(shown("Label_State_SecurityHoles_Vulnerability"), c.holesShown) << c.name;
-        if (c.holesText)
+        if (c.holesText) {
             EXPECT_EQ(text("Label_State_SecurityHoles_Vulnerability"), c.holesText) << c.name;
+        }
         EXPECT_EQ(shown("Label_State_SecurityHoles_NotCounted"), c.notCounted) << c.name;
         EXPECT_FALSE(shown("Label_State_Privacy_NeedClear")) << c.name;
         EXPECT_EQ(shown("Label_State_PCisSecure"), c.secure) << c.name;
