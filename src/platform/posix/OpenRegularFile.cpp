@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
+#include <utility>
 
 namespace veridon {
 namespace {
@@ -27,11 +29,45 @@ UniqueFd reopenRegular(int pathFd, struct stat& st, int& error)
     return fd;
 }
 
+// The descriptor of a regular file opened without blocking goes back to blocking
+// reads: some file systems (FUSE, network ones) honour O_NONBLOCK on files too.
+void clearNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// The common case, a plain regular file that is no link, in one open: a scan
+// opens every file, and the path-only descriptor and the reopening through
+// /proc cost twice as much as the open itself. The item is looked at first, so
+// a device node named directly is still never opened; to get one opened here
+// instead, it would have to take the file's place between the look and the open
+// (O_NOFOLLOW refuses a link put there), which needs a device node on the same
+// file system, something only a privileged user can make. What is opened is
+// checked to be the item looked at.
+std::optional<UniqueFd> openPlainRegular(const char* hostPath, struct stat& st)
+{
+    struct stat seen
+    {
+    };
+    if (::lstat(hostPath, &seen) != 0 || !S_ISREG(seen.st_mode))
+        return std::nullopt; // gone, a link or no regular file: the careful way decides
+    UniqueFd fd(::open(hostPath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
+    if (!fd.isValid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_dev != seen.st_dev || st.st_ino != seen.st_ino)
+        return std::nullopt;
+    clearNonBlocking(fd.get());
+    return fd;
+}
+
 } // namespace
 
 UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error)
 {
     error = 0;
+    if (std::optional<UniqueFd> plain = openPlainRegular(hostPath, st))
+        return std::move(*plain);
     const UniqueFd pathFd(::open(hostPath, O_PATH | O_CLOEXEC));
     if (!pathFd.isValid()) {
         error = errno;
@@ -55,10 +91,7 @@ UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error)
         error = kNotRegularFile;
         return UniqueFd();
     }
-    const int flags = ::fcntl(fd.get(), F_GETFL);
-    if (flags >= 0)
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    error = 0;
+    clearNonBlocking(fd.get());
     return fd;
 }
 

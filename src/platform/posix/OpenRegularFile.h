@@ -12,8 +12,9 @@ constexpr int kNotRegularFile = -1;
 
 // Opens a host file for reading as every reader of the environment's files must.
 // The item is looked at before it is opened, so a FIFO never blocks us and a
-// device node is never opened at all (opening some devices has effects of its
-// own); only a regular file is opened, without becoming our controlling terminal,
+// device node is never opened (opening some devices has effects of its own;
+// only a privileged user could slip one in between the look and the open);
+// only a regular file is kept open, without becoming our controlling terminal,
 // closed on exec, and `st` describes it. Symbolic links are followed.
 // On failure the result is invalid and `error` holds the errno value of the
 // failed call, or kNotRegularFile.
