@@ -6,7 +6,11 @@
 #include "store/TextCodec.h"
 #include "support/QtPrinting.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 using namespace veridon;
 
@@ -105,6 +109,65 @@ TEST(HashTable, UnsortedLinesCanBeMissedAsTheTableOrderDecides)
                                       "c,11111111111111111111111111111111\n");
     EXPECT_EQ(table.find("ffffffffffffffffffffffffffffffff"), -1);
     EXPECT_EQ(table.find("11111111111111111111111111111111"), 2);
+}
+
+// Bisection as the definitions describe it, one entry at a time: which of equal
+// keys answers, and which unsorted line is missed, follow from its path alone.
+int bisect(const std::vector<std::string>& keys, const std::string& probe)
+{
+    int low = 0;
+    int high = int(keys.size()) - 1;
+    while (low <= high) {
+        const int middle = (low + high) / 2;
+        const int order = keys[std::size_t(middle)].compare(probe);
+        if (order == 0)
+            return middle;
+        if (order < 0)
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+TEST(HashTable, LargeTablesAnswerAsPlainBisectionDoes)
+{
+    // Sizes around the levels the look-up keeps aside, with repeated digests,
+    // short keys and a few lines out of order.
+    for (const int size : {1, 2, 3, 511, 1023, 1024, 1025, 3000, 20000}) {
+        std::vector<std::string> keys;
+        std::uint32_t seed = 12345u + std::uint32_t(size);
+        const auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (int i = 0; i < size; ++i) {
+            char digits[40];
+            std::snprintf(digits, sizeof digits, "%08X%08X%08X%08X", next(), next(), next(),
+                          next());
+            std::string key(digits);
+            if (i % 97 == 5)
+                key.resize(next() % 8); // shorter than the eight leading bytes
+            keys.push_back(key);
+        }
+        std::sort(keys.begin(), keys.end());
+        for (int i = 0; i + 1 < size; i += 7)
+            keys[std::size_t(i + 1)] = keys[std::size_t(i)]; // the same digest twice
+        for (int i = 3; i + 50 < size; i += 401)
+            std::swap(keys[std::size_t(i)], keys[std::size_t(i + 50)]);
+
+        QByteArray text;
+        for (const std::string& key : keys)
+            text += "t," + QByteArray::fromStdString(key) + "\n";
+        HashTable table;
+        table.load(text);
+        ASSERT_EQ(table.size(), size);
+        for (const std::string& key : keys)
+            ASSERT_EQ(table.find(key), bisect(keys, key)) << size << " " << key;
+        for (int i = 0; i < 2000; ++i) {
+            char digits[40];
+            std::snprintf(digits, sizeof digits, "%08X%08X%08X%08X", next(), next(), next(),
+                          next());
+            ASSERT_EQ(table.find(digits), bisect(keys, digits)) << size << " " << digits;
+        }
+    }
 }
 
 TEST(BytePatternTable, DecodesDigitsAndSkipsUnusableLines)

@@ -24,6 +24,7 @@ void HashTable::clear()
 {
     m_text.clear();
     m_entries.clear();
+    m_steps.clear();
 }
 
 std::string_view HashTable::view(std::uint32_t offset, std::uint32_t length) const
@@ -68,6 +69,20 @@ void HashTable::load(QByteArray utf8Text)
                              std::uint32_t(md5.size()), offsetOf(location),
                              std::uint32_t(location.size())});
     });
+    m_steps.assign(std::size_t(1) << kStepLevels, Step{});
+    buildSteps(1, 0, size() - 1, 0);
+}
+
+void HashTable::buildSteps(std::size_t node, int low, int high, int level)
+{
+    if (low > high || level == kStepLevels)
+        return;
+    const int middle = (low + high) / 2;
+    const Entry& e = m_entries[std::size_t(middle)];
+    if (e.keyLength >= 8)
+        m_steps[node] = {leadingBytes(m_text.constData() + e.key), true};
+    buildSteps(2 * node, low, middle - 1, level + 1);
+    buildSteps(2 * node + 1, middle + 1, high, level + 1);
 }
 
 QString HashTable::threatName(int index) const
@@ -98,6 +113,22 @@ int HashTable::find(std::string_view md5) const
     const std::uint64_t probeHead = quick ? leadingBytes(probe.data()) : 0;
     int low = 0;
     int high = size() - 1;
+    // The first levels from the small array, as long as the leading bytes
+    // decide; the bisection below then goes on from where they led, so every
+    // look-up visits the very entries it would without them.
+    for (std::size_t node = 1; quick && low <= high && node < m_steps.size();) {
+        const Step& step = m_steps[node];
+        if (!step.hasHead || step.head == probeHead)
+            break;
+        const int middle = (low + high) / 2;
+        if (step.head < probeHead) {
+            low = middle + 1;
+            node = 2 * node + 1;
+        } else {
+            high = middle - 1;
+            node = 2 * node;
+        }
+    }
     while (low <= high) {
         const int middle = (low + high) / 2;
         const Entry& e = m_entries[std::size_t(middle)];

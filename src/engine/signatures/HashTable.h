@@ -36,10 +36,23 @@ private:
         std::uint32_t location, locationLength;
     };
 
+    // A step of the bisection's first levels: the middle entry's key in brief.
+    struct Step
+    {
+        std::uint64_t head = 0; // its first eight bytes as a number, when it has eight
+        bool hasHead = false;
+    };
+    static constexpr int kStepLevels = 10;
+
     std::string_view view(std::uint32_t offset, std::uint32_t length) const;
+    void buildSteps(std::size_t node, int low, int high, int level);
 
     QByteArray m_text;
     std::vector<Entry> m_entries;
+    // The middles the first levels of every bisection visit, in one small
+    // array (node k, its halves 2k and 2k+1): each look-up takes most of its
+    // steps there instead of at two scattered places of the whole table.
+    std::vector<Step> m_steps;
 };
 
 } // namespace veridon
