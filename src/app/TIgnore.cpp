@@ -32,16 +32,25 @@ void TIgnore::Load()
 {
     if (!QFile::exists(m_filePath))
         Save();
-    m_keys = decodeLines(readHostFile(m_filePath, kMaxFileSize));
+    const QByteArray stored = readHostFile(m_filePath, kMaxFileSize);
+    m_keys = decodeLines(stored);
     for (qsizetype i = m_keys.size() - 1; i >= 0; --i)
         if (m_keys[i].count(QLatin1Char(';')) != 1)
             m_keys.removeAt(i);
-    Save();
+    // Written back only when the lines left out change it: the same bytes
+    // again would cost a flush to disk for nothing.
+    if (text() != stored)
+        Save();
+}
+
+QByteArray TIgnore::text() const
+{
+    return encodeAnsiText(joinLinesCrLf(m_keys));
 }
 
 void TIgnore::Save() const
 {
-    replaceHostFile(m_filePath, encodeAnsiText(joinLinesCrLf(m_keys)));
+    replaceHostFile(m_filePath, text());
 }
 
 void TIgnore::Add(const QString& key)

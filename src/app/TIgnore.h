@@ -37,6 +37,8 @@ public:
     const QString& programDir() const { return m_programDir; }
 
 private:
+    // The file's bytes for the keys as they stand.
+    QByteArray text() const;
     qsizetype indexOf(const QString& key) const;
 
     QString m_filePath;

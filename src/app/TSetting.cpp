@@ -148,12 +148,16 @@ void makeWritable(const QString& path)
 // The file's current text, with its other lines, to read or to write into.
 // Nothing when something other than a regular file we may read is there: it
 // is then neither read nor replaced.
-std::optional<TExtIniFile> currentFile(const QString& path)
+// `stored`, when given, receives the file's bytes (nothing for a missing file).
+std::optional<TExtIniFile> currentFile(const QString& path,
+                                       std::optional<QByteArray>* stored = nullptr)
 {
     makeWritable(path);
     QByteArray bytes;
     try {
         bytes = readHostFile(path, kMaxConfigSize);
+        if (stored)
+            *stored = bytes;
     } catch (const HostFileError& e) {
         if (e.cause() != HostFileError::Cause::Missing)
             return std::nullopt;
@@ -314,15 +318,21 @@ void TSetting::readStored()
 
 bool TSetting::saveUnlocked() const
 {
-    std::optional<TExtIniFile> file = currentFile(m_configPath);
+    std::optional<QByteArray> stored;
+    std::optional<TExtIniFile> file = currentFile(m_configPath, &stored);
     if (!file)
         return false;
     for (const Field& field : kFields)
         if (field.saved)
             file->writeString(QString::fromLatin1(field.section), QString::fromLatin1(field.key),
                               storedText(*this, field.member));
+    const QByteArray bytes = encodeAnsiText(file->toText());
+    // The same bytes again would cost a flush to disk for nothing (every run
+    // saves at its start).
+    if (bytes == stored)
+        return true;
     try {
-        replaceHostFile(m_configPath, encodeAnsiText(file->toText()));
+        replaceHostFile(m_configPath, bytes);
         return true;
     } catch (const std::exception&) {
         return false;

@@ -42,6 +42,24 @@ TEST(TIgnore, LoadKeepsOnlyLinesWithExactlyOneSemicolon)
               QByteArray("File;C:\\A.EXE\r\nFolder;C:\\Bad\r\nCookies;user@ads.example/\r\n"));
 }
 
+TEST(TIgnore, ACleanListIsReadWithoutBeingWrittenAgain)
+{
+    TempDir dir;
+    const QString path = dir.write(QStringLiteral("Ignore.ini"), "File;C:\\A.EXE\r\n");
+    struct stat before
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    TIgnore ignore(dir.path());
+    ignore.Load();
+    struct stat after
+    {
+    };
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(ignore.keys(), QStringList{QStringLiteral("File;C:\\A.EXE")});
+}
+
 TEST(TIgnore, ContainsAndRemoveIgnoreCase)
 {
     TempDir dir;

@@ -294,6 +294,32 @@ TEST_F(Settings, DefinitionValuesAndQuarantineCountAreComputedAtLoad)
     EXPECT_EQ(s.DefinitionVersion, "2.3.4.5");
 }
 
+// Every run saves at its start; a file that already says it all is left alone
+// (a replacement is a new file: another inode).
+TEST_F(Settings, SavingWhatIsStoredAlreadyLeavesTheFileAlone)
+{
+    const auto inode = [this] {
+        struct stat st
+        {
+        };
+        EXPECT_EQ(::stat(QFile::encodeName(configPath()).constData(), &st), 0);
+        return st.st_ino;
+    };
+    TSetting s = settings();
+    s.Load();
+    ASSERT_TRUE(s.Save());
+    const QByteArray saved = config();
+    const ino_t first = inode();
+    ASSERT_TRUE(s.update([](TSetting&) {}));
+    ASSERT_TRUE(s.Save());
+    EXPECT_EQ(inode(), first);
+    EXPECT_EQ(config(), saved);
+
+    ASSERT_TRUE(s.update([](TSetting& changed) { changed.TotalScans += 1; }));
+    EXPECT_NE(inode(), first);
+    EXPECT_TRUE(config().contains("TotalScans=1"));
+}
+
 TEST_F(Settings, ReadOnlyFileIsMadeWritable)
 {
     writeConfig("[Statistics]\r\nTotalScans=3\r\n");
