@@ -191,6 +191,92 @@ TEST_F(ScanCacheTest, LookUpOnlyReadsAndSettleQueuesWhatGetDigestWould)
     EXPECT_TRUE(cache->LookUp(kPath, kTime)->currentVersion);
 }
 
+// A run that looks up hundreds of files reads the table at once and answers
+// the rest from memory: the same answers, except that a row in a form the cache
+// does not write is hashed again rather than trusted.
+TEST_F(ScanCacheTest, AManyFileRunAnswersFromTheTableReadAtOnce)
+{
+    constexpr int kFiles = 400;
+    const auto pathOf = [](int i) { return kPath + QString::number(i); };
+    const auto digestFor = [](int i) {
+        return QStringLiteral("%1").arg(i, 32, 10, QLatin1Char('0'));
+    };
+    {
+        auto cache = open(QStringLiteral("1"));
+        for (int i = 0; i < kFiles; ++i)
+            cache->GetDigest(pathOf(i), kTime, [&] { return digestFor(i); });
+    }
+    // Rows another writer left: a digest in capitals, a time with a leading
+    // zero, a second hash that is text.
+    const QString capitals = kPath + QStringLiteral(".capitals");
+    const QString zero = kPath + QStringLiteral(".zero");
+    const QString textHash = kPath + QStringLiteral(".text");
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(database.toUtf8().constData(), &db), SQLITE_OK);
+        const auto insert = [&](const QString& path, const QString& id2, const QString& addt,
+                                const QString& strf) {
+            const QString sql = QStringLiteral("insert into cainfo values (%1,%2,'1','%3','%4');")
+                                    .arg(fnv1aPathHash(path))
+                                    .arg(id2, addt, strf);
+            ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        };
+        insert(capitals, QString::number(elfPathHash(capitals)), QString::number(kTime),
+               kDigest.toUpper());
+        insert(zero, QString::number(elfPathHash(zero)), QLatin1Char('0') + QString::number(kTime),
+               kDigest);
+        insert(textHash, QStringLiteral("'x'"), QString::number(kTime), kDigest);
+        sqlite3_close(db);
+    }
+
+    auto cache = open(QStringLiteral("1"));
+    // Asked one by one, the row in capitals answers as it stands.
+    EXPECT_EQ(cache->LookUp(capitals, kTime)->md5, kDigest.toUpper());
+    for (int i = 0; i < kFiles; ++i) {
+        const DigestCache::Digest digest =
+            cache->GetDigest(pathOf(i), kTime, [&] { return QStringLiteral("computed"); });
+        ASSERT_EQ(digest.md5, digestFor(i)) << i;
+        ASSERT_TRUE(digest.fromCache) << i;
+    }
+    // By now from memory: the same files, other times and other names miss.
+    EXPECT_EQ(cache->LookUp(pathOf(7), kTime + 1), std::nullopt);
+    EXPECT_EQ(cache->LookUp(pathOf(7).toLower(), kTime), std::nullopt);
+    EXPECT_EQ(cache->LookUp(capitals, kTime), std::nullopt);
+    EXPECT_EQ(cache->LookUp(zero, kTime), std::nullopt);
+    EXPECT_EQ(cache->LookUp(textHash, kTime), std::nullopt);
+
+    // What the run writes afterwards is looked up where it was written.
+    digestOf(*cache, kTime + 1, pathOf(7));
+    cache->Forget(pathOf(8));
+    cache->Flush();
+    const std::optional<DigestCache::Row> rewritten = cache->LookUp(pathOf(7), kTime + 1);
+    ASSERT_TRUE(rewritten);
+    EXPECT_EQ(rewritten->md5, kDigest);
+    EXPECT_EQ(cache->LookUp(pathOf(7), kTime), std::nullopt);
+    EXPECT_EQ(cache->LookUp(pathOf(8), kTime), std::nullopt);
+    EXPECT_EQ(cache->LookUp(pathOf(9), kTime)->md5, digestFor(9));
+}
+
+TEST_F(ScanCacheTest, NewDefinitionsAfterTheTableIsReadRefreshAsBefore)
+{
+    constexpr int kFiles = 300;
+    const auto pathOf = [](int i) { return kPath + QString::number(i); };
+    {
+        auto cache = open(QStringLiteral("1"));
+        for (int i = 0; i < kFiles; ++i)
+            digestOf(*cache, kTime, pathOf(i));
+    }
+    auto cache = open(QStringLiteral("2"));
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_FALSE(digestOf(*cache, kTime, pathOf(i)).fromCache) << i;
+    EXPECT_EQ(cache->pendingCount(), kFiles); // one refresh each
+    cache->Flush();
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(digestOf(*cache, kTime, pathOf(i)).fromCache) << i;
+    EXPECT_EQ(computed, kFiles); // the first run's only
+}
+
 TEST_F(ScanCacheTest, AChangedFileIsHashedAgainAndItsRowReplaced)
 {
     open(QStringLiteral("1"))->GetDigest(kPath, kTime, [] { return QStringLiteral("old"); });
@@ -237,6 +323,27 @@ TEST_F(ScanCacheTest, ForgetDropsTheRowAtTheNextFlush)
     cache->Flush();
     EXPECT_TRUE(rowsOf(database).empty());
     EXPECT_FALSE(digestOf(*cache).fromCache);
+}
+
+// A file detected in a run is forgotten at its end: a row stored for it in the
+// same run is dropped before it is written, and its old row still goes.
+TEST_F(ScanCacheTest, ForgettingAFileStoredInTheSameRunWritesNeitherRow)
+{
+    const QString other = kPath + QStringLiteral(".other");
+    open(QStringLiteral("1"))->GetDigest(kPath, kTime, [] { return QStringLiteral("old"); });
+    {
+        auto cache = open(QStringLiteral("1"));
+        digestOf(*cache, kTime + 1);    // changed: its old row forgotten, a new one stored
+        digestOf(*cache, kTime, other); // new: stored
+        EXPECT_EQ(cache->pendingCount(), 4);
+        cache->Forget(kPath);
+        EXPECT_EQ(cache->pendingCount(), 3); // the store dropped, the forget kept
+        cache->Forget(kPath);                // again: nothing left to drop, a forget queued
+        EXPECT_EQ(cache->pendingCount(), 4);
+    }
+    const std::vector<Row> rows = rowsOf(database);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].id, fnv1aPathHash(other));
 }
 
 TEST_F(ScanCacheTest, WritesInBatchesOfTwoThousandStatements)

@@ -8,6 +8,7 @@
 #include "store/TSQLiteDatabase.h"
 
 #include <QDir>
+#include <algorithm>
 #include <charconv>
 #include <sqlite3.h>
 
@@ -65,6 +66,25 @@ namespace {
 // How long a run waits for another run's hold on the database.
 constexpr int kBusyTimeoutMs = 30000;
 
+// A page of the table holds about this many rows.
+constexpr std::int64_t kRowsPerPage = 48;
+// Too few look-ups to be worth reading even a small table for.
+constexpr std::int64_t kMinLookUpsBeforeSnapshot = 256;
+// A run that writes this many rows is hashing, not looking up: the table read
+// ahead is dropped rather than the keys written piling up.
+constexpr std::size_t kMaxWrittenSinceSnapshot = 50000;
+
+std::int64_t pageCount(sqlite3* db)
+{
+    sqlite3_stmt* statement = nullptr;
+    std::int64_t pages = 0;
+    if (sqlite3_prepare_v2(db, "PRAGMA page_count;", -1, &statement, nullptr) == SQLITE_OK &&
+        sqlite3_step(statement) == SQLITE_ROW)
+        pages = sqlite3_column_int64(statement, 0);
+    sqlite3_finalize(statement);
+    return pages;
+}
+
 } // namespace
 
 TScanCache::TScanCache(const QString& databaseFile, QString version, const FileSystem& files)
@@ -94,6 +114,8 @@ TScanCache::TScanCache(const QString& databaseFile, QString version, const FileS
     m_forget = m_db->Prepare(kForget);
     m_store = m_db->Prepare(kStore);
     m_pending.reserve(kBatchSize + 2);
+    m_lookUpsBeforeSnapshot =
+        std::max(kMinLookUpsBeforeSnapshot, pageCount(m_db->handle()) * kRowsPerPage / 8);
 }
 
 TScanCache::~TScanCache()
@@ -148,15 +170,47 @@ struct FileTimeText
 
 } // namespace
 
+const ScanCacheSnapshot* TScanCache::snapshotFor(std::uint32_t id)
+{
+    if (!m_snapshot) {
+        if (m_snapshotTaken || ++m_lookUps < m_lookUpsBeforeSnapshot)
+            return nullptr;
+        m_snapshotTaken = true;
+        m_snapshot = ScanCacheSnapshot::read(m_db->handle(), m_versionText);
+        if (!m_snapshot)
+            return nullptr;
+    }
+    return m_writtenSinceSnapshot.contains(id) ? nullptr : &*m_snapshot;
+}
+
+void TScanCache::noteWritten(std::uint32_t id)
+{
+    if (!m_snapshot)
+        return;
+    m_writtenSinceSnapshot.insert(id);
+    if (m_writtenSinceSnapshot.size() > kMaxWrittenSinceSnapshot) {
+        m_snapshot.reset();
+        std::unordered_set<std::uint32_t>().swap(m_writtenSinceSnapshot);
+    }
+}
+
 std::optional<DigestCache::Row> TScanCache::LookUp(const QString& path, std::uint64_t lastWriteTime)
 {
-    const FileTimeText addt(lastWriteTime);
     // One read transaction for all look-ups up to the next batch spares each
-    // of them taking and dropping the database's locks.
+    // of them taking and dropping the database's locks; the table read at
+    // once is read inside it too.
     if (!m_reading)
         m_reading = sqlite3_exec(m_db->handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const std::uint32_t id = fnv1aPathHash(path);
+    if (const ScanCacheSnapshot* snapshot = snapshotFor(id)) {
+        const ScanCacheSnapshot::Row* row = snapshot->find(id);
+        if (!row || row->id2 != elfPathHash(path) || row->addt != lastWriteTime)
+            return std::nullopt;
+        return Row{ScanCacheSnapshot::digestText(*row), row->currentVersion};
+    }
+    const FileTimeText addt(lastWriteTime);
     sqlite3_stmt* lookUp = m_lookUp->statement;
-    sqlite3_bind_int64(lookUp, 1, fnv1aPathHash(path));
+    sqlite3_bind_int64(lookUp, 1, id);
     sqlite3_bind_int64(lookUp, 2, elfPathHash(path));
     sqlite3_bind_text(lookUp, 3, addt.digits, addt.length, SQLITE_STATIC);
     const int result = sqlite3_step(lookUp);
@@ -179,13 +233,13 @@ DigestCache::Digest TScanCache::Settle(const QString& path, std::uint64_t lastWr
                                        const std::optional<Row>& row,
                                        const std::function<QString()>& computeDigest)
 {
-    const std::int64_t id = fnv1aPathHash(path);
     Digest digest;
     if (row) {
         digest = {row->md5, row->currentVersion};
         if (!row->currentVersion)
-            m_pending.push_back({Pending::Refresh, id});
+            m_pending.push_back({Pending::Refresh, fnv1aPathHash(path)});
     } else {
+        const std::int64_t id = fnv1aPathHash(path);
         digest.md5 = computeDigest();
         // A changed file's old row goes before its new one is written.
         m_pending.push_back({Pending::Forget, id});
@@ -199,7 +253,18 @@ DigestCache::Digest TScanCache::Settle(const QString& path, std::uint64_t lastWr
 
 void TScanCache::Forget(const QString& path)
 {
-    m_pending.push_back({Pending::Forget, std::int64_t(fnv1aPathHash(path))});
+    const std::int64_t id = fnv1aPathHash(path);
+    // A row this run stored and has not written yet is simply not written: a
+    // rescan that finds the same files again then leaves the database as it
+    // was, without a commit to make.
+    const auto stored = std::find_if(m_pending.rbegin(), m_pending.rend(), [id](const Pending& p) {
+        return p.id == id && p.kind == Pending::Store;
+    });
+    if (stored != m_pending.rend()) {
+        m_pending.erase(std::next(stored).base());
+        return;
+    }
+    m_pending.push_back({Pending::Forget, id});
     flushIfFull();
 }
 
@@ -220,6 +285,7 @@ void TScanCache::Flush()
     m_db->BeginTransaction();
     try {
         for (const Pending& row : pending) {
+            noteWritten(std::uint32_t(row.id));
             switch (row.kind) {
             case Pending::Refresh:
                 m_refresh->bind(1, m_version).bind(2, qint64(row.id)).Exec();

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "engine/files/DigestCache.h"
+#include "engine/files/ScanCacheSnapshot.h"
 #include "engine/session/TSdScanThread.h"
 
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace veridon {
@@ -20,6 +23,8 @@ class TSQLiteStatement;
 // definition version it was last checked against, in the SQLite database
 // "ORVELDataBase.db" of the own state folder (table cainfo). Look-ups run at
 // once; changes are queued and written in batches of one transaction each.
+// A run that looks up many files reads the whole table once and answers the
+// rest of its look-ups from memory.
 class TScanCache final : public DigestCache
 {
 public:
@@ -65,6 +70,8 @@ private:
 
     void flushIfFull();
     void endReading();
+    const ScanCacheSnapshot* snapshotFor(std::uint32_t id);
+    void noteWritten(std::uint32_t id);
 
     QString m_version;
     QByteArray m_versionText; // m_version as the look-up compares it
@@ -77,6 +84,16 @@ private:
     std::vector<Pending> m_pending;
     std::unique_ptr<FileDigester> m_digester;
     bool m_reading = false; // a read transaction spans the look-ups between batches
+
+    // The table read at once after this many look-ups, an eighth of the rows
+    // it seems to hold: past that, reading them all costs less than looking
+    // the rest up one by one would, if the run goes on as it began.
+    std::int64_t m_lookUpsBeforeSnapshot = 0;
+    std::int64_t m_lookUps = 0;
+    bool m_snapshotTaken = false;
+    std::optional<ScanCacheSnapshot> m_snapshot;
+    // The keys written since the table was read: looked up by key.
+    std::unordered_set<std::uint32_t> m_writtenSinceSnapshot;
 };
 
 // Opens the scan cache of the own state folder (a host path) for each run.
