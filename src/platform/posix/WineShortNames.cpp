@@ -62,15 +62,19 @@ QString wineShortName(QStringView longName)
 
 QString windowsNameOf(const QByteArray& hostName)
 {
-    const QString decoded = QFile::decodeName(hostName);
     bool ascii = true;
+    bool backslash = false;
     for (const char c : hostName) {
-        if (c == '\\')
-            return wineShortName(decoded);
+        backslash = backslash || c == '\\';
         ascii = ascii && static_cast<unsigned char>(c) < 0x80;
     }
+    // Most names are plain ASCII, which every locale decodes alike: the
+    // listing of a large tree spares the general decoder for them.
+    if (ascii && !backslash)
+        return QString::fromLatin1(hostName);
+    const QString decoded = QFile::decodeName(hostName);
     // Bytes that do not survive decoding could never be found again by the name.
-    if (!ascii && QFile::encodeName(decoded) != hostName)
+    if (backslash || (!ascii && QFile::encodeName(decoded) != hostName))
         return wineShortName(decoded);
     return decoded;
 }
