@@ -3,6 +3,7 @@
 #include "app/ScanReport.h"
 #include "app/TIgnore.h"
 #include "app/TSetting.h"
+#include "engine/files/WalkAhead.h"
 #include "platform/Environment.h"
 #include "remedy/ThreatRemover.h"
 #include "tools/TLanguage.h"
@@ -71,9 +72,25 @@ template <typename Body> void ScanWorkflow::runThread(TSdScanThread& thread, Bod
     m_paused = false;
 }
 
+std::shared_ptr<WalkAhead> ScanWorkflow::walkAhead(const ScanPlan& plan, const FileSystem& files)
+{
+    // A separate scan's one target may be a file; a list ends every folder with ";".
+    if (plan.runMode != RunMode::Scan)
+        return nullptr;
+    const QString first = plan.targetsText.section(QLatin1Char(';'), 0, 0);
+    if (first.isEmpty() || first == plan.targetsText)
+        return nullptr;
+    const std::optional<FileEntry> entry = files.stat(first);
+    if (!entry || !entry->isDirectory())
+        return nullptr;
+    return std::make_shared<WalkAhead>(files, first);
+}
+
 ScanOutcome ScanWorkflow::scan(const ScanPlan& plan, ScanOptions options, ScanObserver& observer,
                                const TIgnore* ignore)
 {
+    if (!options.walkAhead)
+        options.walkAhead = walkAhead(plan, m_environment.files());
     TSdScanThread::Parameters parameters;
     parameters.areasText = plan.areasText;
     parameters.runMode = plan.runMode;

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -63,7 +64,13 @@ public:
     // The settings give the language and take the statistics.
     ScanWorkflow(Environment& environment, const OwnPaths& paths, const TSetting& settings);
 
-    // Runs a scan of `plan`; `ignore`, when given, takes its rows out at the end.
+    // Starts listing the first folder `plan` scans, so that the listing goes on
+    // while the run is being prepared; nothing for a plan without folders.
+    // The run given the result in its options takes the walk over.
+    static std::shared_ptr<WalkAhead> walkAhead(const ScanPlan& plan, const FileSystem& files);
+
+    // Runs a scan of `plan`; `ignore`, when given, takes its rows out at the
+    // end. The first target is walked ahead unless `options` holds that walk.
     ScanOutcome scan(const ScanPlan& plan, ScanOptions options, ScanObserver& observer,
                      const TIgnore* ignore);
     // Removes the checked rows that are not removed yet (quarantining files

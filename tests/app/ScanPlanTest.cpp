@@ -49,6 +49,34 @@ TEST(ScanPlan, EachKindHasItsTargetsAreasAndRunMode)
     }
 }
 
+// The first folder of a plan is listed ahead of its run; a plan without one,
+// or whose one target may be a file, starts nothing.
+TEST(ScanPlan, TheFirstTargetFolderIsWalkedAhead)
+{
+    test::FixturePrefix prefix;
+    prefix.addStandardLayout();
+    const auto environment = prefix.open();
+    const FileSystem& files = environment->files();
+    const struct
+    {
+        ScanKind kind;
+        QString targets;
+        bool walked;
+    } cases[] = {
+        {ScanKind::Custom, QStringLiteral("C:\\windows\\;C:\\users\\;"), true},
+        {ScanKind::Full, {}, true},
+        {ScanKind::Custom, QStringLiteral("C:\\no such folder\\;C:\\users\\;"), false},
+        {ScanKind::Custom, QStringLiteral(";"), false},
+        {ScanKind::Smart, {}, false},
+        {ScanKind::Separate, QStringLiteral("C:\\windows\\"), false},
+    };
+    for (const auto& c : cases) {
+        const ScanPlan plan = planScan(c.kind, files, c.targets);
+        EXPECT_EQ(ScanWorkflow::walkAhead(plan, files) != nullptr, c.walked)
+            << c.targets.toStdString();
+    }
+}
+
 TEST(ScanPlan, PrioritiesAndQuarantineFolder)
 {
     EXPECT_EQ(scanThreadPriority(ScanKind::Automatic, 2), ThreadPriority::Lower);

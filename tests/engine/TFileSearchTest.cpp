@@ -1,5 +1,6 @@
 #include "engine/files/TFileSearch.h"
 
+#include "engine/files/WalkAhead.h"
 #include "support/FixturePrefix.h"
 
 #include <QFile>
@@ -25,10 +26,12 @@ protected:
         environment = prefix.open();
     }
 
-    QStringList run(std::uint8_t bits, QStringList masks, QString root = "C:\\root")
+    QStringList run(std::uint8_t bits, QStringList masks, QString root = "C:\\root",
+                    WalkAhead* ahead = nullptr)
     {
         TFileSearch search(environment->files());
         search.RootPath = root;
+        search.Ahead = ahead;
         search.IncludeBits = bits;
         search.FileNames = masks;
         QStringList found;
@@ -104,6 +107,33 @@ TEST_F(FileSearch, StopFromTheCallbackEndsTheSearchAndStillFinishes)
 TEST_F(FileSearch, MissingRootFindsNothing)
 {
     EXPECT_TRUE(run(65, {"*.*"}, "C:\\nowhere").isEmpty());
+}
+
+// A walk started before its search (while a scan starts up) is taken over by
+// the search of its very root, once; any other search walks on its own.
+TEST_F(FileSearch, AWalkStartedAheadServesTheSearchOfItsRootOnce)
+{
+    const QStringList all = run(65, {"*.*"});
+    const QStringList sub = run(65, {"*.*"}, "C:\\root\\sub");
+    ASSERT_EQ(all.size(), 5);
+
+    WalkAhead ahead(environment->files(), QStringLiteral("C:\\root"));
+    const auto other = prefix.open();
+    EXPECT_EQ(ahead.take(other->files(), QStringLiteral("C:\\root"), true), nullptr);
+    EXPECT_EQ(ahead.take(environment->files(), QStringLiteral("C:\\root"), false), nullptr);
+    EXPECT_EQ(run(65, {"*.*"}, "C:\\root\\sub", &ahead), sub);
+    EXPECT_EQ(run(65, {"*.*"}, "C:\\root", &ahead), all); // takes the walk
+    EXPECT_EQ(ahead.take(environment->files(), QStringLiteral("C:\\root"), true), nullptr);
+    EXPECT_EQ(run(65, {"*.*"}, "C:\\root", &ahead), all); // walks on its own
+}
+
+// Nobody takes it: the walk ends with its owner, even far into a large folder.
+TEST_F(FileSearch, AWalkAheadNobodyTakesEndsWithItsOwner)
+{
+    for (int i = 0; i < 9000; ++i)
+        QFile(prefix.hostPath(QStringLiteral("C:\\root\\sub\\many%1").arg(i)))
+            .open(QIODevice::WriteOnly);
+    WalkAhead ahead(environment->files(), QStringLiteral("C:\\root"));
 }
 
 } // namespace

@@ -143,13 +143,15 @@ int runScan(CommandContext& context)
     std::unique_ptr<Environment> environment =
         Environment::open(Environment::defaultPrefix(context.line.prefix));
     const ScanPlan plan = planScan(request, environment->files());
+    // The tree is listed while the settings and the definitions load.
+    ScanOptions options;
+    options.walkAhead = ScanWorkflow::walkAhead(plan, environment->files());
 
     // The window's settings: they give the defaults of this run, take its
     // statistics, and a first run leaves a complete config.ini.
     TSetting settings(paths, *environment);
     settings.Load();
     warnUnsaved(settings.update([](TSetting& s) { s.normalise(); }), settings);
-    ScanOptions options;
     options.scanAllFiles = request.allFiles.value_or(settings.ScanAllFiles);
     options.maxFileSize = std::int64_t(request.maxSizeMb.value_or(settings.ScanMaxFilesize)) << 20;
     const bool quarantine = request.quarantine.value_or(settings.QuarantineRemove);

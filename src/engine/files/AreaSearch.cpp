@@ -14,6 +14,7 @@ void searchFolder(ScanSession& session, const QString& root, const QStringList& 
     search.RootPath = root;
     search.FileNames = masks;
     search.IncludeBits = std::uint8_t(includeBits);
+    search.Ahead = session.options().walkAhead.get();
     if (ahead)
         search.OnFoundAhead = [&](const TFileInformations& info) {
             ahead(FoundItem{info.Path, info.Name, info.WholeSize, info.LastWriteTime,

@@ -1,6 +1,7 @@
 #include "engine/files/TFileSearch.h"
 
 #include "engine/files/FolderWalk.h"
+#include "engine/files/WalkAhead.h"
 #include "engine/patterns/WildcardMatch.h"
 #include "platform/FileSystem.h"
 
@@ -114,11 +115,13 @@ bool TFileSearch::Execute()
         }
     };
 
-    FolderWalk walk(m_files, RootPath, recursive);
+    std::unique_ptr<FolderWalk> walk = Ahead ? Ahead->take(m_files, RootPath, recursive) : nullptr;
+    if (!walk)
+        walk = std::make_unique<FolderWalk>(m_files, RootPath, recursive);
     bool folderHasFiles = false;
     TFileInformations info;
     while (!m_stop) {
-        std::optional<FolderWalk::Part> part = walk.next();
+        std::optional<FolderWalk::Part> part = walk->next();
         if (!part)
             break;
         if (part->first) {

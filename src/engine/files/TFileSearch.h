@@ -8,6 +8,7 @@
 namespace veridon {
 
 class FileSystem;
+class WalkAhead;
 
 // One item found by a search.
 struct TFileInformations
@@ -63,6 +64,8 @@ public:
     bool SizeFilter = false;
     int SizeFilterMode = 0; // 0: at most the limit, 1: at least; others reject
     std::uint32_t SizeLimit = 0;
+    // A walk of RootPath already under way, taken over when it matches.
+    WalkAhead* Ahead = nullptr;
 
     std::function<void(const TFileInformations&)> OnFound;
     // Sees, before the first of them is reported, the items that the next

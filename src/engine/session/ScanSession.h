@@ -16,6 +16,7 @@ namespace veridon {
 
 class Environment;
 class TAppFrame;
+class WalkAhead;
 
 // Check numbers of the id code: which table produced a detection.
 namespace Check {
@@ -42,6 +43,8 @@ struct ScanOptions
     std::int64_t maxFileSize = 10 << 20; // bytes; files this large are not checked
     int riskLevel = 2;
     int cookieRiskLevel = 1;
+    // The walk of the first target, when one was started before the run.
+    std::shared_ptr<WalkAhead> walkAhead;
 };
 
 // What a scan area works with: the environment, the tables, the counters and
