@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -88,6 +89,22 @@ template <typename T> void whenModal(std::function<void(T&)> act)
             QTimer::singleShot(10, *poll);
     };
     QTimer::singleShot(10, *poll);
+}
+
+// Chooses `path` in a file dialog and accepts it as a click on its button would.
+// The dialog leaves the name field alone while that field has the focus, which
+// it gets once the window is activated, sooner or later: the focus is taken
+// away first. The folder is taken in over the dialog's folder model, so the
+// choice is awaited before accepting.
+void acceptFile(QFileDialog& dialog, const QString& path)
+{
+    if (QWidget* focused = dialog.focusWidget())
+        focused->clearFocus();
+    dialog.selectFile(path);
+    const bool named = QTest::qWaitFor(
+        [&] { return QFileInfo(dialog.selectedFiles().value(0)) == QFileInfo(path); }, 5000);
+    EXPECT_TRUE(named) << dialog.selectedFiles().value(0).toStdString();
+    static_cast<QDialog&>(dialog).accept();
 }
 
 QString todayAt22()
@@ -645,8 +662,7 @@ TEST_F(QuarantinePageTest, ListsTheIndexAndRestoresTheSelectedObject)
             whenModal<QFileDialog>([&](QFileDialog& save) {
                 proposedFolder = save.directory().absolutePath();
                 proposedFilter = save.selectedNameFilter();
-                save.selectFile(former);
-                static_cast<QDialog&>(save).accept();
+                acceptFile(save, former);
             });
             click("Button_Quarantine_Restore");
             ASSERT_EQ(list()->rowCount(), 1);
@@ -672,8 +688,7 @@ TEST_F(QuarantinePageTest, RestoringOverAFileReplacesItOnlyAfterTheQuestion)
             [&] {
                 selectRow(0);
                 whenModal<QFileDialog>([&](QFileDialog& save) {
-                    save.selectFile(target);
-                    static_cast<QDialog&>(save).accept();
+                    acceptFile(save, target);
                     if (save.isVisible()) // the question was answered No
                         save.reject();
                 });
@@ -702,10 +717,7 @@ TEST_F(QuarantinePageTest, AFailedRestoreKeepsTheObjectAndItsEntry)
         4,
         [&] {
             selectRow(0);
-            whenModal<QFileDialog>([&](QFileDialog& save) {
-                save.selectFile(target);
-                static_cast<QDialog&>(save).accept();
-            });
+            whenModal<QFileDialog>([&](QFileDialog& save) { acceptFile(save, target); });
             click("Button_Quarantine_Restore");
             EXPECT_EQ(list()->rowCount(), 1);
         },
