@@ -46,13 +46,18 @@ void clearNonBlocking(int fd)
 // (O_NOFOLLOW refuses a link put there), which needs a device node on the same
 // file system, something only a privileged user can make. What is opened is
 // checked to be the item looked at.
-std::optional<UniqueFd> openPlainRegular(const char* hostPath, struct stat& st)
+std::optional<UniqueFd> openPlainRegular(const char* hostPath, struct stat& st,
+                                         const struct stat* looked)
 {
     struct stat seen
     {
     };
-    if (::lstat(hostPath, &seen) != 0 || !S_ISREG(seen.st_mode))
-        return std::nullopt; // gone, a link or no regular file: the careful way decides
+    if (looked)
+        seen = *looked;
+    else if (::lstat(hostPath, &seen) != 0)
+        return std::nullopt; // gone: the careful way says why
+    if (!S_ISREG(seen.st_mode))
+        return std::nullopt; // a link or no regular file: the careful way decides
     UniqueFd fd(::open(hostPath, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!fd.isValid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) ||
         st.st_dev != seen.st_dev || st.st_ino != seen.st_ino)
@@ -63,10 +68,11 @@ std::optional<UniqueFd> openPlainRegular(const char* hostPath, struct stat& st)
 
 } // namespace
 
-UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error)
+UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error,
+                         const struct stat* looked)
 {
     error = 0;
-    if (std::optional<UniqueFd> plain = openPlainRegular(hostPath, st))
+    if (std::optional<UniqueFd> plain = openPlainRegular(hostPath, st, looked))
         return std::move(*plain);
     const UniqueFd pathFd(::open(hostPath, O_PATH | O_CLOEXEC));
     if (!pathFd.isValid()) {

@@ -17,7 +17,9 @@ constexpr int kNotRegularFile = -1;
 // only a regular file is kept open, without becoming our controlling terminal,
 // closed on exec, and `st` describes it. Symbolic links are followed.
 // On failure the result is invalid and `error` holds the errno value of the
-// failed call, or kNotRegularFile.
-UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error);
+// failed call, or kNotRegularFile. `looked`, when given, is what lstat said of
+// the path a moment ago: it is not asked again.
+UniqueFd openRegularFile(const char* hostPath, struct stat& st, int& error,
+                         const struct stat* looked = nullptr);
 
 } // namespace veridon

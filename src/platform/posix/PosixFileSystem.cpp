@@ -57,10 +57,11 @@ QByteArray joinHost(const QByteArray& base, const QByteArray& name)
 }
 
 // A regular file opened for reading; invalid for anything else (never blocking).
-UniqueFd openPlainFile(const QByteArray& host, struct stat& st)
+UniqueFd openPlainFile(const QByteArray& host, struct stat& st,
+                       const std::optional<struct stat>& looked = std::nullopt)
 {
     int error = 0;
-    return openRegularFile(host.constData(), st, error);
+    return openRegularFile(host.constData(), st, error, looked ? &*looked : nullptr);
 }
 
 class PosixMappedFile final : public MappedFile
@@ -180,6 +181,13 @@ void PosixFileSystem::forgetResolved() const
 
 QByteArray PosixFileSystem::resolve(const QString& windowsPath) const
 {
+    std::optional<struct stat> looked;
+    return resolve(windowsPath, looked);
+}
+
+QByteArray PosixFileSystem::resolve(const QString& windowsPath,
+                                    std::optional<struct stat>& looked) const
+{
     const WindowsPath path = WindowsPath::parse(windowsPath);
     if (!path.isValid())
         return {};
@@ -202,8 +210,10 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath) const
     struct stat st
     {
     };
-    if (::lstat(exact.constData(), &st) == 0)
+    if (::lstat(exact.constData(), &st) == 0) {
+        looked = st;
         return exact;
+    }
 
     // Component by component, starting at the longest folder resolved before.
     QList<QString> keys;
@@ -322,13 +332,16 @@ bool PosixFileSystem::list(const QString& folder,
 
 std::unique_ptr<FileReader> PosixFileSystem::openRead(const QString& path) const
 {
-    const QByteArray host = resolve(path);
+    // Every file a scan reads comes here: the look the resolving took serves
+    // the opening too.
+    std::optional<struct stat> looked;
+    const QByteArray host = resolve(path, looked);
     if (host.isEmpty())
         return nullptr;
     struct stat st
     {
     };
-    UniqueFd fd = openPlainFile(host, st);
+    UniqueFd fd = openPlainFile(host, st, looked);
     if (!fd.isValid())
         return nullptr;
     return std::make_unique<PosixFileReader>(fd.release(), st);

@@ -8,6 +8,8 @@
 #include <QList>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <sys/stat.h>
 
 namespace veridon {
 
@@ -55,6 +57,9 @@ private:
     const Drive* findDrive(QChar letter) const;
     // The encoded host path of a Windows path; empty when no drive serves it.
     QByteArray resolve(const QString& windowsPath) const;
+    // The same; `looked` receives what lstat said of the path when the path as
+    // written was there.
+    QByteArray resolve(const QString& windowsPath, std::optional<struct stat>& looked) const;
     void forgetResolved() const;
 
     QList<Drive> m_drives;
