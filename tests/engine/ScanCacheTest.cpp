@@ -98,6 +98,19 @@ TEST(PathHashTest, FnvAndElfOverUtf16CodeUnits)
     EXPECT_EQ(elfPathHash(u"c:\\windows\\system32\\evil.dll"), 29549980u);
 }
 
+TEST(PathHashTest, KeysGoOnFromTheFolderAsOverTheWholePath)
+{
+    PathKeys keys;
+    for (const char16_t* path :
+         {u"C:\\windows\\system32\\evil.dll", u"C:\\windows\\system32\\good.dll",
+          u"C:\\windows\\evil.dll", u"C:\\windows\\system32\\evil.dll", u"no folder", u"C:\\", u"",
+          u"\\", u"C:\\windows\\system32\\"}) {
+        const PathKeys::Keys got = keys.of(path);
+        EXPECT_EQ(got.id, fnv1aPathHash(path)) << QString::fromUtf16(path).toStdString();
+        EXPECT_EQ(got.id2, elfPathHash(path)) << QString::fromUtf16(path).toStdString();
+    }
+}
+
 TEST_F(ScanCacheTest, CreatesTheTableWithTheGivenStatement)
 {
     open(QStringLiteral("1.0"));

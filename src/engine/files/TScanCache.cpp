@@ -201,17 +201,17 @@ std::optional<DigestCache::Row> TScanCache::LookUp(const QString& path, std::uin
     // once is read inside it too.
     if (!m_reading)
         m_reading = sqlite3_exec(m_db->handle(), "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
-    const std::uint32_t id = fnv1aPathHash(path);
+    const auto [id, id2] = m_keys.of(path);
     if (const ScanCacheSnapshot* snapshot = snapshotFor(id)) {
         const ScanCacheSnapshot::Row* row = snapshot->find(id);
-        if (!row || row->id2 != elfPathHash(path) || row->addt != lastWriteTime)
+        if (!row || row->id2 != id2 || row->addt != lastWriteTime)
             return std::nullopt;
         return Row{ScanCacheSnapshot::digestText(*row), row->currentVersion};
     }
     const FileTimeText addt(lastWriteTime);
     sqlite3_stmt* lookUp = m_lookUp->statement;
     sqlite3_bind_int64(lookUp, 1, id);
-    sqlite3_bind_int64(lookUp, 2, elfPathHash(path));
+    sqlite3_bind_int64(lookUp, 2, id2);
     sqlite3_bind_text(lookUp, 3, addt.digits, addt.length, SQLITE_STATIC);
     const int result = sqlite3_step(lookUp);
     if (result != SQLITE_ROW) {
@@ -237,15 +237,15 @@ DigestCache::Digest TScanCache::Settle(const QString& path, std::uint64_t lastWr
     if (row) {
         digest = {row->md5, row->currentVersion};
         if (!row->currentVersion)
-            m_pending.push_back({Pending::Refresh, fnv1aPathHash(path)});
+            m_pending.push_back({Pending::Refresh, m_keys.of(path).id});
     } else {
-        const std::int64_t id = fnv1aPathHash(path);
+        const auto [id, id2] = m_keys.of(path);
         digest.md5 = computeDigest();
         // A changed file's old row goes before its new one is written.
         m_pending.push_back({Pending::Forget, id});
         const FileTimeText addt(lastWriteTime);
-        m_pending.push_back({Pending::Store, id, elfPathHash(path),
-                             QString::fromLatin1(addt.digits, addt.length), digest.md5});
+        m_pending.push_back(
+            {Pending::Store, id, id2, QString::fromLatin1(addt.digits, addt.length), digest.md5});
     }
     flushIfFull();
     return digest;
@@ -253,7 +253,7 @@ DigestCache::Digest TScanCache::Settle(const QString& path, std::uint64_t lastWr
 
 void TScanCache::Forget(const QString& path)
 {
-    const std::int64_t id = fnv1aPathHash(path);
+    const std::int64_t id = m_keys.of(path).id;
     // A row this run stored and has not written yet is simply not written: a
     // rescan that finds the same files again then leaves the database as it
     // was, without a commit to make.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/files/DigestCache.h"
+#include "engine/files/PathHash.h"
 #include "engine/files/ScanCacheSnapshot.h"
 #include "engine/session/TSdScanThread.h"
 
@@ -83,6 +84,7 @@ private:
     std::unique_ptr<TSQLiteStatement> m_store;
     std::vector<Pending> m_pending;
     std::unique_ptr<FileDigester> m_digester;
+    PathKeys m_keys;
     bool m_reading = false; // a read transaction spans the look-ups between batches
 
     // The table read at once after this many look-ups, an eighth of the rows
