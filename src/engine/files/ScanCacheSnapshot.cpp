@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <algorithm>
-#include <charconv>
 #include <sqlite3.h>
 #include <string_view>
 
@@ -26,42 +25,46 @@ std::optional<std::uint32_t> hashColumn(sqlite3_stmt* statement, int column)
     return std::uint32_t(value);
 }
 
-// The write time only when its text is the one the cache writes for it, so that
-// comparing numbers answers as comparing the texts would.
+// The write time only when its text is the one the cache writes for it
+// (decimal digits, no leading zero), so that comparing numbers answers as
+// comparing the texts would.
 std::optional<std::uint64_t> canonicalTime(std::string_view text)
 {
+    if (text.empty() || text.size() > 20 || (text[0] == '0' && text.size() > 1))
+        return std::nullopt;
     std::uint64_t value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    char digits[24];
-    const auto written = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    if (std::string_view(digits, std::size_t(written - digits)) != text)
-        return std::nullopt;
+    for (const char c : text) {
+        const unsigned digit = unsigned(c) - unsigned('0');
+        if (digit > 9 || value > (UINT64_MAX - digit) / 10)
+            return std::nullopt;
+        value = value * 10 + digit;
+    }
     return value;
 }
 
-int lowerHexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
+// The value of a lower-case hexadecimal digit, 16 for anything else.
+constexpr std::array<std::uint8_t, 256> kHexValues = [] {
+    std::array<std::uint8_t, 256> values{};
+    values.fill(16);
+    for (int c = '0'; c <= '9'; ++c)
+        values[std::size_t(c)] = std::uint8_t(c - '0');
+    for (int c = 'a'; c <= 'f'; ++c)
+        values[std::size_t(c)] = std::uint8_t(c - 'a' + 10);
+    return values;
+}();
 
 bool decodeDigest(std::string_view text, std::array<std::uint8_t, 16>& md5)
 {
     if (text.size() != 32)
         return false;
+    unsigned invalid = 0;
     for (std::size_t i = 0; i < 16; ++i) {
-        const int high = lowerHexValue(text[2 * i]);
-        const int low = lowerHexValue(text[2 * i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        md5[i] = std::uint8_t(high << 4 | low);
+        const std::uint8_t high = kHexValues[std::uint8_t(text[2 * i])];
+        const std::uint8_t low = kHexValues[std::uint8_t(text[2 * i + 1])];
+        invalid |= unsigned(high | low) & 16u;
+        md5[i] = std::uint8_t(high << 4 | (low & 15));
     }
-    return true;
+    return invalid == 0;
 }
 
 } // namespace
