@@ -57,6 +57,28 @@ QByteArray joinHost(const QByteArray& base, const QByteArray& name)
 }
 
 // A regular file opened for reading; invalid for anything else (never blocking).
+// A path in its plain form: a drive letter, ":\\", then names parted by single
+// backslashes, none of them "." or "..", and no "/". It names what its names
+// name one after another, as the general parsing would find.
+bool isPlainPath(QStringView path)
+{
+    if (path.size() < 4 || path[1] != u':' || path[2] != u'\\' || path[0].unicode() > 127 ||
+        !path[0].isLetter())
+        return false;
+    qsizetype start = 3;
+    for (qsizetype i = 3; i <= path.size(); ++i) {
+        if (i < path.size() && path[i] == u'/')
+            return false;
+        if (i < path.size() && path[i] != u'\\')
+            continue;
+        const QStringView name = path.sliced(start, i - start);
+        if (name.isEmpty() || name == u"." || name == u"..")
+            return false;
+        start = i + 1;
+    }
+    return true;
+}
+
 UniqueFd openPlainFile(const QByteArray& host, struct stat& st,
                        const std::optional<struct stat>& looked = std::nullopt)
 {
@@ -188,6 +210,29 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath) const
 QByteArray PosixFileSystem::resolve(const QString& windowsPath,
                                     std::optional<struct stat>& looked) const
 {
+    // The path as written usually exists with this very case: one lstat. A
+    // path in its plain form (what a walk hands out) is turned into the host
+    // path at once, without taking it apart first.
+    struct stat st
+    {
+    };
+    const bool plain = isPlainPath(windowsPath);
+    if (plain) {
+        const Drive* drive = findDrive(windowsPath[0]);
+        if (!drive)
+            return {};
+        QString tail = windowsPath.sliced(3);
+        tail.replace(QLatin1Char('\\'), QLatin1Char('/'));
+        QByteArray exact = QFile::encodeName(drive->hostRoot);
+        if (!exact.endsWith('/'))
+            exact += '/';
+        exact += QFile::encodeName(tail);
+        if (::lstat(exact.constData(), &st) == 0) {
+            looked = st;
+            return exact;
+        }
+    }
+
     const WindowsPath path = WindowsPath::parse(windowsPath);
     if (!path.isValid())
         return {};
@@ -199,7 +244,6 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath,
     if (count == 0)
         return root;
 
-    // The path as written usually exists with this very case: one lstat.
     QList<QByteArray> encoded;
     encoded.reserve(count);
     QByteArray exact = root;
@@ -207,10 +251,7 @@ QByteArray PosixFileSystem::resolve(const QString& windowsPath,
         encoded.append(QFile::encodeName(component));
         exact = joinHost(exact, encoded.last());
     }
-    struct stat st
-    {
-    };
-    if (::lstat(exact.constData(), &st) == 0) {
+    if (!plain && ::lstat(exact.constData(), &st) == 0) {
         looked = st;
         return exact;
     }
