@@ -114,8 +114,10 @@ TScanCache::TScanCache(const QString& databaseFile, QString version, const FileS
     m_forget = m_db->Prepare(kForget);
     m_store = m_db->Prepare(kStore);
     m_pending.reserve(kBatchSize + 2);
-    m_lookUpsBeforeSnapshot =
-        std::max(kMinLookUpsBeforeSnapshot, pageCount(m_db->handle()) * kRowsPerPage / 8);
+    const std::int64_t rows = pageCount(m_db->handle()) * kRowsPerPage;
+    m_lookUpsBeforeSnapshot = std::max(kMinLookUpsBeforeSnapshot, rows / 8);
+    // A table far too large to hold is not even tried.
+    m_snapshotTaken = rows / 2 > std::int64_t(ScanCacheSnapshot::kMaxRows);
 }
 
 TScanCache::~TScanCache()
