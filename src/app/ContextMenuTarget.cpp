@@ -1,6 +1,8 @@
 #include "app/ContextMenuTarget.h"
 
+#include "platform/Environment.h"
 #include "platform/FileSystem.h"
+#include "platform/ShellFolders.h"
 #include "platform/ShellLink.h"
 
 #include <QDir>
@@ -24,17 +26,27 @@ bool isFolder(const FileSystem& files, const QString& path)
 
 } // namespace
 
-QString contextMenuScanTarget(const FileSystem& files, const QString& requested)
+QString contextMenuScanTarget(const Environment& environment, const QString& requested)
 {
+    const FileSystem& files = environment.files();
     const QString path = windowsPathOf(files, requested);
     if (!path.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive) || isFolder(files, path))
         return path;
     const std::optional<QByteArray> bytes = files.readFile(path, kMaxShellLinkBytes);
     if (!bytes)
         return path;
-    const std::optional<QString> target = shellLinkTarget(
-        {reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size())});
-    return target ? *target : path;
+    const std::span<const std::uint8_t> link(
+        reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size()));
+    if (const std::optional<QString> target = shellLinkTarget(link))
+        return *target;
+    // A target through variables names nothing until they are expanded; one
+    // that still names nothing then is no target to scan instead of the link.
+    if (const std::optional<QString> variable = shellLinkEnvironmentTarget(link)) {
+        const QString expanded = environment.shellFolders().expandEnvironment(*variable);
+        if (files.exists(expanded))
+            return expanded;
+    }
+    return path;
 }
 
 } // namespace veridon

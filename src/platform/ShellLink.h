@@ -17,6 +17,13 @@ namespace veridon {
 // list alone, "ForceNoLinkInfo") or any inconsistency gives nothing.
 std::optional<QString> shellLinkTarget(std::span<const std::uint8_t> bytes);
 
+// The target a shell link names through environment variables
+// ("%ProgramFiles%\App\app.exe"), from its environment-variables data block,
+// in its Unicode form where it has one; not expanded. Links that installers
+// make to stay valid across machines carry one, some with no LinkInfo at all.
+// Nothing when the link has none or anything is inconsistent.
+std::optional<QString> shellLinkEnvironmentTarget(std::span<const std::uint8_t> bytes);
+
 // Links are small; a file beyond this is no link worth reading.
 constexpr qint64 kMaxShellLinkBytes = 1 << 20;
 

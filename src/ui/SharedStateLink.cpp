@@ -24,9 +24,9 @@ const QString& kRunning = TrayNames::kMainRunning;
 
 } // namespace
 
-SharedStateLink::SharedStateLink(TISMainForm& window, const FileSystem& files,
+SharedStateLink::SharedStateLink(TISMainForm& window, const Environment& environment,
                                  const QString& objectName)
-    : m_window(window), m_files(files),
+    : m_window(window), m_environment(environment),
       m_state(std::make_unique<TDataState>(objectName, queuedDispatcher(this)))
 {
     // A "tray_exit" of an earlier run must not end this one.
@@ -35,10 +35,11 @@ SharedStateLink::SharedStateLink(TISMainForm& window, const FileSystem& files,
     tellTray(QStringLiteral("main_run"));
     setRunning(true);
 
-    m_state->Watch(
-        StateType::String, QStringLiteral("orvelext_filename"), [this](const StateValue& value) {
-            m_window.scanByContextMenu(contextMenuScanTarget(m_files, std::get<QString>(value)));
-        });
+    m_state->Watch(StateType::String, QStringLiteral("orvelext_filename"),
+                   [this](const StateValue& value) {
+                       m_window.scanByContextMenu(
+                           contextMenuScanTarget(m_environment, std::get<QString>(value)));
+                   });
     m_state->Watch(StateType::String, QStringLiteral("protect_lastscanned"),
                    [this](const StateValue& value) {
                        m_window.protectPage()->showLastFileScanned(std::get<QString>(value));

@@ -6,7 +6,7 @@
 #include <memory>
 
 namespace veridon {
-class FileSystem;
+class Environment;
 class TDataState;
 } // namespace veridon
 
@@ -27,9 +27,9 @@ public:
     // Opens the block `objectName` (without it the window goes on alone),
     // clears a "tray_exit" left over from an earlier run, tells the tray
     // program "main_run", sets `orvel_running` and registers the watches.
-    // `files` resolves the paths of context-menu scans; window and files
-    // outlive the link.
-    SharedStateLink(TISMainForm& window, const FileSystem& files, const QString& objectName);
+    // `environment` resolves the paths of context-menu scans; window and
+    // environment outlive the link.
+    SharedStateLink(TISMainForm& window, const Environment& environment, const QString& objectName);
     // `orvel_running` is cleared however the program ends.
     ~SharedStateLink() override;
 
@@ -51,7 +51,7 @@ private:
     static constexpr qint64 kNoticeSpacingMs = 25;
 
     TISMainForm& m_window;
-    const FileSystem& m_files;
+    const Environment& m_environment;
     bool m_running = false;
     QElapsedTimer m_lastNotice;
     std::unique_ptr<TDataState> m_state; // last: its watcher stops first

@@ -72,7 +72,7 @@ int main(int argc, char** argv)
     // shared block with the tray program, the tray program, the settings and
     // the ignore list.
     TISMainForm mainForm;
-    SharedStateLink link(mainForm, environment->files(), TDataState::defaultObjectName());
+    SharedStateLink link(mainForm, *environment, TDataState::defaultObjectName());
     for (const QString& failure : link.state().failures())
         QMessageBox::warning(nullptr, mainForm.windowTitle(), failure);
     link.ensureTrayProgramRuns(CompanionPrograms(paths.programDir, environment->prefixDir()));

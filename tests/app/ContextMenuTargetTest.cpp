@@ -17,6 +17,7 @@ class ContextMenuTargetTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_prefix.addStandardLayout(); // the registry with the user's environment
         m_prefix.addFile(QStringLiteral("C:\\demo\\tool.exe"), "MZ");
         m_prefix.addFile(QStringLiteral("C:\\users\\ann\\Desktop\\Tool.lnk"),
                          shellLinkBytes({QStringLiteral("C:\\demo\\tool.exe"), {}}));
@@ -25,12 +26,21 @@ protected:
         m_prefix.addFile(QStringLiteral("C:\\users\\ann\\Desktop\\broken.lnk"),
                          shellLinkBytes({QStringLiteral("C:\\demo\\tool.exe"), {}}).left(100));
         m_prefix.addFolder(QStringLiteral("C:\\users\\ann\\Desktop\\folder.lnk"));
+        m_prefix.addFile(QStringLiteral("C:\\windows\\notepad.exe"), "MZ");
+        ShellLinkPlan portable;
+        portable.withLinkInfo = false;
+        portable.environmentTarget = QStringLiteral("%windir%\\notepad.exe");
+        m_prefix.addFile(QStringLiteral("C:\\users\\ann\\Desktop\\Notepad.lnk"),
+                         shellLinkBytes(portable));
+        portable.environmentTarget = QStringLiteral("%NoSuchVariable%\\notepad.exe");
+        m_prefix.addFile(QStringLiteral("C:\\users\\ann\\Desktop\\unknown.lnk"),
+                         shellLinkBytes(portable));
         m_environment = m_prefix.open();
     }
 
     QString target(const QString& requested)
     {
-        return contextMenuScanTarget(m_environment->files(), requested);
+        return contextMenuScanTarget(*m_environment, requested);
     }
 
     FixturePrefix m_prefix;
@@ -52,6 +62,10 @@ TEST_F(ContextMenuTargetTest, ShortcutsStandForTheirTargetsAndEverythingElseForI
         {desktop + u"broken.lnk"_qs, desktop + u"broken.lnk"_qs},
         {desktop + u"missing.lnk"_qs, desktop + u"missing.lnk"_qs},
         {desktop + u"folder.lnk"_qs, desktop + u"folder.lnk"_qs},
+        // A target through variables, expanded for the environment's user; one
+        // that names nothing then leaves the shortcut itself.
+        {desktop + u"Notepad.lnk"_qs, u"C:\\windows\\notepad.exe"_qs},
+        {desktop + u"unknown.lnk"_qs, desktop + u"unknown.lnk"_qs},
         // Host paths, as the host's file managers give them.
         {m_prefix.hostPath(desktop + u"Tool.lnk"_qs), u"C:\\demo\\tool.exe"_qs},
         {m_prefix.hostPath(u"C:\\demo"_qs) + u"/../demo/"_qs, u"C:\\demo"_qs},

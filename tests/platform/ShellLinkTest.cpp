@@ -16,6 +16,12 @@ std::optional<QString> targetOf(const QByteArray& bytes)
         {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
 }
 
+std::optional<QString> environmentTargetOf(const QByteArray& bytes)
+{
+    return shellLinkEnvironmentTarget(
+        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+}
+
 // Offset of the LinkInfo structure in a link written with an item list.
 constexpr qsizetype kInfoAt = 0x4C + 2 + 22;
 
@@ -108,6 +114,46 @@ TEST(ShellLinkTest, NoSingleByteChangeCrashesTheReader)
                 EXPECT_LE(target->size(), good.size()) << at;
         }
     }
+}
+
+// Links made to stay valid on other machines name their target through
+// environment variables too, some with no LinkInfo at all.
+TEST(ShellLinkTest, TheTargetThroughVariablesComesFromItsBlockPastTheStrings)
+{
+    const QString variable = QStringLiteral("%windir%\\system32\\\u0437.exe");
+    ShellLinkPlan both{QStringLiteral("C:\\demo\\tool.exe"), {}};
+    both.environmentTarget = variable;
+    both.description = QStringLiteral("A tool");
+    both.arguments = QStringLiteral("/quiet --all");
+    EXPECT_EQ(targetOf(shellLinkBytes(both)), u"C:\\demo\\tool.exe"_qs);
+    EXPECT_EQ(environmentTargetOf(shellLinkBytes(both)), variable);
+
+    ShellLinkPlan alone = both;
+    alone.withLinkInfo = false;
+    alone.withItemList = false;
+    EXPECT_EQ(targetOf(shellLinkBytes(alone)), std::nullopt);
+    EXPECT_EQ(environmentTargetOf(shellLinkBytes(alone)), variable);
+
+    ShellLinkPlan ansi = alone;
+    ansi.environmentTarget = QStringLiteral("%windir%\\notepad.exe");
+    ansi.environmentAnsiOnly = true;
+    EXPECT_EQ(environmentTargetOf(shellLinkBytes(ansi)), ansi.environmentTarget);
+
+    ShellLinkPlan none = both;
+    none.environmentTarget.clear();
+    EXPECT_EQ(environmentTargetOf(shellLinkBytes(none)), std::nullopt);
+
+    // Cut anywhere before the block's end, or with a block of another size,
+    // there is nothing; the LinkInfo in front still counts.
+    const QByteArray whole = shellLinkBytes(alone);
+    for (qsizetype size = 0; size < whole.size() - 4; ++size)
+        ASSERT_EQ(environmentTargetOf(whole.left(size)), std::nullopt) << size;
+    QByteArray wrongSize = whole;
+    const qsizetype block = whole.size() - 4 - 0x314;
+    qToLittleEndian(quint32(0x300), wrongSize.data() + block);
+    EXPECT_EQ(environmentTargetOf(wrongSize), std::nullopt);
+    const QByteArray withInfo = shellLinkBytes(both);
+    EXPECT_EQ(targetOf(withInfo.left(withInfo.size() - 100)), u"C:\\demo\\tool.exe"_qs);
 }
 
 } // namespace

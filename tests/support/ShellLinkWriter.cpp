@@ -77,11 +77,18 @@ QByteArray shellLinkBytes(const ShellLinkPlan& plan)
     QByteArray out;
     put32(out, 0x4C);
     out.append(QByteArray::fromHex("0114020000000000c000000000000046"));
-    quint32 flags = 0x2; // HasLinkInfo
+    quint32 flags = plan.withLinkInfo ? 0x2 : 0x0; // HasLinkInfo
     if (plan.withItemList)
         flags |= 0x1;
     if (plan.forceNoLinkInfo)
         flags |= 0x100;
+    if (!plan.description.isEmpty())
+        flags |= 0x4; // HasName
+    if (!plan.arguments.isEmpty())
+        flags |= 0x20; // HasArguments
+    flags |= 0x80;     // IsUnicode
+    if (!plan.environmentTarget.isEmpty())
+        flags |= 0x200; // HasExpString
     put32(out, flags);
     put32(out, 0x20);              // FILE_ATTRIBUTE_ARCHIVE
     out.append(QByteArray(24, 0)); // creation, access and write times
@@ -101,7 +108,32 @@ QByteArray shellLinkBytes(const ShellLinkPlan& plan)
         put16(out, quint16(items.size()));
         out.append(items);
     }
-    out.append(linkInfo(plan));
+    if (plan.withLinkInfo)
+        out.append(linkInfo(plan));
+    for (const QString& text : {plan.description, plan.arguments}) {
+        if (text.isEmpty())
+            continue;
+        put16(out, quint16(text.size()));
+        for (QChar c : text)
+            put16(out, c.unicode());
+    }
+    if (!plan.environmentTarget.isEmpty()) {
+        // A console block first, so that the search goes past another block.
+        QByteArray console(0xCC, '\0');
+        set32(console, 0, 0xCC);
+        set32(console, 4, 0xA0000002);
+        out.append(console);
+        QByteArray block(0x314, '\0');
+        set32(block, 0, 0x314);
+        set32(block, 4, 0xA0000001);
+        const QByteArray ansi = plan.environmentTarget.toLatin1().left(259);
+        block.replace(8, ansi.size(), ansi);
+        if (!plan.environmentAnsiOnly)
+            for (qsizetype i = 0; i < plan.environmentTarget.size() && i < 259; ++i)
+                qToLittleEndian(quint16(plan.environmentTarget[i].unicode()),
+                                block.data() + 8 + 260 + 2 * i);
+        out.append(block);
+    }
     put32(out, 0); // end of the extra data
     return out;
 }

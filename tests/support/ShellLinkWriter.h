@@ -7,7 +7,8 @@ namespace veridon::test {
 
 // A shell link (".lnk") file as Windows and Wine write one for a local file:
 // the header, optionally an item list, and a LinkInfo structure with the
-// local base path and common path suffix.
+// local base path and common path suffix; then, when asked for, the string
+// data (a description and arguments) and an environment-variables block.
 struct ShellLinkPlan
 {
     QString localBasePath;    // "C:\Program Files\App\app.exe"; empty: no local path
@@ -15,6 +16,11 @@ struct ShellLinkPlan
     bool unicode = false;     // the LinkInfo header also carries the Unicode texts
     bool withItemList = true; // an item list precedes the LinkInfo, as Wine writes it
     bool forceNoLinkInfo = false;
+    bool withLinkInfo = true;
+    QString description;              // string data, in Unicode; empty: none
+    QString arguments;                // string data, in Unicode; empty: none
+    QString environmentTarget;        // "%ProgramFiles%\App\app.exe"; empty: no such block
+    bool environmentAnsiOnly = false; // the block's Unicode text left empty
 };
 
 QByteArray shellLinkBytes(const ShellLinkPlan& plan);

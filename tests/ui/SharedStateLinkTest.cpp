@@ -44,7 +44,7 @@ protected:
 
     void link()
     {
-        m_link = std::make_unique<SharedStateLink>(m_form, m_environment->files(), m_block.name());
+        m_link = std::make_unique<SharedStateLink>(m_form, *m_environment, m_block.name());
     }
 
     // What the tray program, the updater or the context-menu entry write.
