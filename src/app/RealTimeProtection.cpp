@@ -139,7 +139,9 @@ void RealTimeProtection::run()
             settle(answer);
         if (!m_watcher)
             continue;
-        for (const FolderWatcher::Event& event : m_watcher->wait(m_queue.empty() ? -1 : 0)) {
+        const int timeout =
+            !m_queue.empty() ? 0 : (m_unguardedRoots.isEmpty() ? -1 : kUnguardedRootPollMs);
+        for (const FolderWatcher::Event& event : m_watcher->wait(timeout)) {
             switch (event.kind) {
             case FolderWatcher::Event::Kind::FileWritten:
                 if (hasExecutableExtension(namePart(event.path)) && underRoot(event.path))
@@ -159,6 +161,7 @@ void RealTimeProtection::run()
                 break;
             }
         }
+        lookForUnguardedRoots();
         checkQueued();
     }
 }
@@ -178,6 +181,7 @@ bool RealTimeProtection::createWatcher()
 void RealTimeProtection::watchRoots()
 {
     m_missingRoots.clear();
+    m_unguardedRoots.clear();
     for (const QString& root : m_roots) {
         if (m_environment.files().stat(root).has_value())
             watchTree(root, false);
@@ -191,17 +195,34 @@ void RealTimeProtection::guardMissingRoot(const QString& root)
     if (!m_missingRoots.contains(root, Qt::CaseInsensitive))
         m_missingRoots.append(root);
     // The nearest folder above it that exists tells when it comes back.
-    for (QString parent = parentFolder(root); !parent.isEmpty(); parent = parentFolder(parent)) {
+    bool guarded = false;
+    for (QString parent = parentFolder(root); !parent.isEmpty() && !guarded;
+         parent = parentFolder(parent)) {
         const FolderWatcher::AddResult result =
             m_watcher->add(parent, FolderWatcher::Interest::FoldersOnly);
-        if (result == FolderWatcher::AddResult::Added ||
-            result == FolderWatcher::AddResult::AlreadyWatched ||
-            result == FolderWatcher::AddResult::Full)
-            break;
+        guarded = result == FolderWatcher::AddResult::Added ||
+                  result == FolderWatcher::AddResult::AlreadyWatched ||
+                  result == FolderWatcher::AddResult::Full;
     }
+    if (!guarded && !m_unguardedRoots.contains(root, Qt::CaseInsensitive))
+        m_unguardedRoots.append(root);
     // It may have come back before that guard was set.
     if (m_environment.files().stat(root).has_value()) {
         m_missingRoots.removeAll(root);
+        m_unguardedRoots.removeAll(root);
+        watchTree(root, true);
+    }
+}
+
+void RealTimeProtection::lookForUnguardedRoots()
+{
+    const QStringList unguarded = m_unguardedRoots;
+    for (const QString& root : unguarded) {
+        if (!m_environment.files().stat(root).has_value())
+            continue;
+        m_unguardedRoots.removeAll(root);
+        m_missingRoots.removeAll(root);
+        // Files may have been written into it before its watch was set.
         watchTree(root, true);
     }
 }
@@ -210,6 +231,7 @@ void RealTimeProtection::handleArrival(const QString& folder)
 {
     if (underRoot(folder)) {
         m_missingRoots.removeAll(folder);
+        m_unguardedRoots.removeAll(folder);
         // Files may have been written into it before its watch was set.
         watchTree(folder, true);
         return;

@@ -54,6 +54,7 @@ class RealTimeProtection
 {
 public:
     static constexpr int kDefaultMaxFolders = 16384;
+    static constexpr int kUnguardedRootPollMs = 1000;
 
     struct Events
     {
@@ -95,6 +96,7 @@ private:
     void watchRoots();
     void watchTree(const QString& folder, bool checkFiles);
     void guardMissingRoot(const QString& root);
+    void lookForUnguardedRoots();
     void handleArrival(const QString& folder);
     void queueFile(const QString& path);
     bool underRoot(const QString& path) const;
@@ -120,6 +122,9 @@ private:
     // The thread's own state.
     ProtectionSettings m_settings;
     QStringList m_missingRoots;
+    // Missing roots with no folder above them to watch (a drive's own folder
+    // gone): looked for every kUnguardedRootPollMs instead.
+    QStringList m_unguardedRoots;
     std::deque<QString> m_queue;
     QSet<QString> m_queued;   // lower-cased
     QSet<QString> m_awaiting; // lower-cased paths offered to the user

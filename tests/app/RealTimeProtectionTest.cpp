@@ -333,6 +333,25 @@ TEST_F(RealTimeProtectionTest, WithoutDefinitionsItSaysSoAndChecksOnceTheyArrive
     ASSERT_TRUE(recorder.waitFor([&] { return !recorder.handled.empty(); }));
 }
 
+// A drive's own folder has nothing above it in the environment to watch for
+// its return (a stick pulled and put back): it is looked for until it is back.
+TEST_F(RealTimeProtectionTest, ADriveWhoseFolderGoesAndComesBackIsWatchedAgain)
+{
+    const QString stickHost = program.mkdir(QStringLiteral("media/stick"));
+    prefix.addDrive(u'e', stickHost);
+    environment = prefix.open();
+    start({QStringLiteral("E:\\")});
+    apply(settings());
+    writeMarker(QStringLiteral("E:"));
+
+    ASSERT_TRUE(QDir(stickHost).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(stickHost));
+    writeFile(stickHost + QStringLiteral("/late.exe"), kMalware);
+    ASSERT_TRUE(recorder.waitFor([&] { return !recorder.handled.empty(); }));
+    EXPECT_FALSE(QFileInfo::exists(stickHost + QStringLiteral("/late.exe")));
+    writeMarker(QStringLiteral("E:")); // and it is watched again, not just looked at once
+}
+
 TEST_F(RealTimeProtectionTest, DefaultRootsAreTheDrivesButZ)
 {
     prefix.addDrive(u'd', program.mkdir(QStringLiteral("cdrom")));
