@@ -8,6 +8,8 @@
 #include "remedy/ThreatRemover.h"
 #include "tools/TLanguage.h"
 
+#include <algorithm>
+
 namespace veridon {
 namespace {
 
@@ -76,6 +78,15 @@ std::shared_ptr<WalkAhead> ScanWorkflow::walkAhead(const ScanPlan& plan, const F
 {
     // A separate scan's one target may be a file; a list ends every folder with ";".
     if (plan.runMode != RunMode::Scan)
+        return nullptr;
+    // The listing is read when the file search begins. After other areas it
+    // would be old by then, and a file changed meanwhile would be looked up
+    // in the scan cache under its old time: only a run that begins with the
+    // file search walks ahead.
+    const auto enabled = TSdScanThread::parseAreas(plan.areasText);
+    if (!enabled[ScanAreas::kUnwantedPrograms] ||
+        std::any_of(enabled.begin(), enabled.begin() + ScanAreas::kUnwantedPrograms,
+                    [](bool on) { return on; }))
         return nullptr;
     const QString first = plan.targetsText.section(QLatin1Char(';'), 0, 0);
     if (first.isEmpty() || first == plan.targetsText)

@@ -49,8 +49,9 @@ TEST(ScanPlan, EachKindHasItsTargetsAreasAndRunMode)
     }
 }
 
-// The first folder of a plan is listed ahead of its run; a plan without one,
-// or whose one target may be a file, starts nothing.
+// The first folder of a plan is listed ahead of its run when the run begins
+// with the file search; a plan without one, whose one target may be a file, or
+// whose other areas come first, starts nothing.
 TEST(ScanPlan, TheFirstTargetFolderIsWalkedAhead)
 {
     test::FixturePrefix prefix;
@@ -64,7 +65,7 @@ TEST(ScanPlan, TheFirstTargetFolderIsWalkedAhead)
         bool walked;
     } cases[] = {
         {ScanKind::Custom, QStringLiteral("C:\\windows\\;C:\\users\\;"), true},
-        {ScanKind::Full, {}, true},
+        {ScanKind::Full, {}, false}, // its other areas come first
         {ScanKind::Custom, QStringLiteral("C:\\no such folder\\;C:\\users\\;"), false},
         {ScanKind::Custom, QStringLiteral(";"), false},
         {ScanKind::Smart, {}, false},

@@ -20,6 +20,8 @@ using ScanArea = std::function<void(ScanSession&)>;
 struct ScanAreas
 {
     static constexpr int kCount = 9;
+    // The file search over the targets ("Unwanted Programs"), the last area.
+    static constexpr int kUnwantedPrograms = 8;
     std::array<ScanArea, kCount> areas;
     ScanArea oneTarget;
     std::function<void()> removal;
