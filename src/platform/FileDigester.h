@@ -38,6 +38,8 @@ public:
                                                       std::uint64_t maxBytes);
 
     static QString emptyDigest() { return QStringLiteral("d41d8cd98f00b204e9800998ecf8427e"); }
+    // A digest's bytes as the text every digest here is given in.
+    static QString digestText(std::span<const std::uint8_t> digest);
 
 private:
     struct Impl;

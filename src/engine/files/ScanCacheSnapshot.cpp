@@ -1,5 +1,7 @@
 #include "engine/files/ScanCacheSnapshot.h"
 
+#include "platform/FileDigester.h"
+
 #include <QString>
 #include <algorithm>
 #include <sqlite3.h>
@@ -134,13 +136,7 @@ const ScanCacheSnapshot::Row* ScanCacheSnapshot::find(std::uint32_t id) const
 
 QString ScanCacheSnapshot::digestText(const Row& row)
 {
-    static constexpr char kHex[] = "0123456789abcdef";
-    char text[32];
-    for (std::size_t i = 0; i < row.md5.size(); ++i) {
-        text[2 * i] = kHex[row.md5[i] >> 4];
-        text[2 * i + 1] = kHex[row.md5[i] & 0xF];
-    }
-    return QString::fromLatin1(text, 32);
+    return FileDigester::digestText(row.md5);
 }
 
 } // namespace veridon

@@ -59,18 +59,6 @@ private:
     std::uint64_t m_size = 0;
 };
 
-QString hex(const unsigned char* bytes, unsigned length)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    QString text(static_cast<qsizetype>(length) * 2, Qt::Uninitialized);
-    QChar* out = text.data();
-    for (unsigned i = 0; i < length; ++i) {
-        *out++ = QLatin1Char(kDigits[bytes[i] >> 4]);
-        *out++ = QLatin1Char(kDigits[bytes[i] & 15]);
-    }
-    return text;
-}
-
 } // namespace
 
 struct FileDigester::Impl
@@ -93,12 +81,24 @@ struct FileDigester::Impl
         unsigned length = 0;
         if (EVP_DigestFinal_ex(context, value, &length) != 1)
             return {};
-        return hex(value, length);
+        return FileDigester::digestText({value, length});
     }
 };
 
 FileDigester::FileDigester() : m_impl(std::make_unique<Impl>()) {}
 FileDigester::~FileDigester() = default;
+
+QString FileDigester::digestText(std::span<const std::uint8_t> digest)
+{
+    static const char kDigits[] = "0123456789abcdef";
+    QString text(static_cast<qsizetype>(digest.size()) * 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const std::uint8_t byte : digest) {
+        *out++ = QLatin1Char(kDigits[byte >> 4]);
+        *out++ = QLatin1Char(kDigits[byte & 15]);
+    }
+    return text;
+}
 
 QString FileDigester::digest(std::span<const std::uint8_t> bytes)
 {
