@@ -21,14 +21,6 @@ QString withoutClosingSeparator(QString path)
     return path;
 }
 
-bool isUnder(const QString& path, const QString& folder)
-{
-    if (path.compare(folder, Qt::CaseInsensitive) == 0)
-        return true;
-    const QString prefix = folder.endsWith(u'\\') ? folder : folder + u'\\';
-    return path.startsWith(prefix, Qt::CaseInsensitive);
-}
-
 QString parentFolder(const QString& path)
 {
     const QString parent = withoutClosingSeparator(folderPart(withoutClosingSeparator(path)));
@@ -238,7 +230,7 @@ void RealTimeProtection::handleArrival(const QString& folder)
     }
     const QStringList missing = m_missingRoots;
     for (const QString& root : missing) {
-        if (isUnder(root, folder) && m_environment.files().stat(root).has_value()) {
+        if (isUnderFolder(root, folder) && m_environment.files().stat(root).has_value()) {
             m_missingRoots.removeAll(root);
             watchTree(root, true);
         }
@@ -284,7 +276,7 @@ void RealTimeProtection::watchTree(const QString& top, bool checkFiles)
 bool RealTimeProtection::underRoot(const QString& path) const
 {
     for (const QString& root : m_roots) {
-        if (isUnder(path, root))
+        if (isUnderFolder(path, root))
             return true;
     }
     return false;

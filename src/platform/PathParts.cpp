@@ -40,4 +40,12 @@ bool hasExtension(QStringView name)
     return !extensionOf(name).isEmpty();
 }
 
+bool isUnderFolder(const QString& path, const QString& folder)
+{
+    if (path.compare(folder, Qt::CaseInsensitive) == 0)
+        return true;
+    const QString prefix = folder.endsWith(u'\\') ? folder : folder + u'\\';
+    return path.startsWith(prefix, Qt::CaseInsensitive);
+}
+
 } // namespace veridon

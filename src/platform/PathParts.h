@@ -14,5 +14,7 @@ QString namePart(const QString& path);
 QStringView extensionOf(QStringView path);
 // A name "has an extension" when it holds a dot.
 bool hasExtension(QStringView name);
+// `path` is `folder` or lies within it, letter case ignored.
+bool isUnderFolder(const QString& path, const QString& folder);
 
 } // namespace veridon

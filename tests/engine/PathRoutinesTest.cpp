@@ -1,6 +1,7 @@
 #include "engine/patterns/MacroExpander.h"
 #include "engine/patterns/WildcardMatch.h"
 #include "engine/signatures/WhiteList.h"
+#include "platform/PathParts.h"
 #include "platform/TAppFrame.h"
 #include "support/FixturePrefix.h"
 
@@ -16,6 +17,27 @@ struct WildcardCase
     const char* text;
     bool matches;
 };
+
+TEST(PathParts, AFolderHoldsItselfAndWhatLiesWithinItInAnyCase)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+        bool under;
+    } cases[] = {
+        {"C:\\Dir", "c:\\dir", true},
+        {"C:\\Dir\\sub\\x.exe", "C:\\DIR", true},
+        {"C:\\Dir\\x.exe", "C:\\Dir\\", true},
+        {"C:\\Dir2\\x.exe", "C:\\Dir", false}, // a longer name is another folder
+        {"C:\\", "C:\\Dir", false},
+        {"D:\\Dir\\x.exe", "C:\\Dir", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(isUnderFolder(QString::fromLatin1(c.path), QString::fromLatin1(c.folder)),
+                  c.under)
+            << c.path << " in " << c.folder;
+}
 
 TEST(WildcardMatch, FollowsTheMatcherRules)
 {

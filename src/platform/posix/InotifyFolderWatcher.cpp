@@ -1,6 +1,7 @@
 #include "platform/posix/InotifyFolderWatcher.h"
 
 #include "platform/FileSystem.h"
+#include "platform/PathParts.h"
 
 #include <QFile>
 #include <array>
@@ -36,14 +37,6 @@ QString withoutClosingSeparator(QString path)
 bool isDriveRoot(const QString& path)
 {
     return path.size() == 3 && path[1] == u':' && (path[2] == u'\\' || path[2] == u'/');
-}
-
-bool isUnder(const QString& path, const QString& folder)
-{
-    if (path.compare(folder, Qt::CaseInsensitive) == 0)
-        return true;
-    const QString prefix = folder.endsWith(u'\\') ? folder : folder + u'\\';
-    return path.startsWith(prefix, Qt::CaseInsensitive);
 }
 
 QByteArray realPath(const QByteArray& path)
@@ -118,7 +111,7 @@ FolderWatcher::AddResult InotifyFolderWatcher::add(const QString& folder, Intere
 void InotifyFolderWatcher::forgetTree(const QString& folder)
 {
     for (auto it = m_watches.begin(); it != m_watches.end();) {
-        if (isUnder(it->windowsPath, folder)) {
+        if (isUnderFolder(it->windowsPath, folder)) {
             ::inotify_rm_watch(m_inotify.get(), it.key());
             it = m_watches.erase(it);
         } else {
