@@ -1,5 +1,6 @@
 #include "app/CompanionTools.h"
 
+#include "platform/ByteReader.h"
 #include "platform/HostFiles.h"
 #include "platform/SignerName.h"
 #include "platform/VersionInfo.h"
@@ -13,25 +14,20 @@ namespace {
 
 constexpr int kIconSide = 48;
 
-std::span<const std::uint8_t> view(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
-}
-
 // The tool a file is, when it is one of ours.
 std::optional<CompanionTool> toolOf(const QFileInfo& file)
 {
     const std::optional<QByteArray> bytes =
         readHostFileIfAny(file.absoluteFilePath(), kMaxCompanionToolBytes);
-    if (!bytes || signerNameOfImage(view(*bytes)) != kToolPublisher)
+    if (!bytes || signerNameOfImage(bytesOf(*bytes)) != kToolPublisher)
         return std::nullopt;
     CompanionTool tool;
     tool.path = file.absoluteFilePath();
-    const std::optional<VersionInfo> version = readVersionInfo(view(*bytes), {});
+    const std::optional<VersionInfo> version = readVersionInfo(bytesOf(*bytes), {});
     tool.description = version ? version->fileDescription.trimmed() : QString();
     if (tool.description.isEmpty())
         tool.description = file.completeBaseName();
-    tool.icon = firstIcon(view(*bytes), kIconSide);
+    tool.icon = firstIcon(bytesOf(*bytes), kIconSide);
     return tool;
 }
 

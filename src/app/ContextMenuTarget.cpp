@@ -1,5 +1,6 @@
 #include "app/ContextMenuTarget.h"
 
+#include "platform/ByteReader.h"
 #include "platform/Environment.h"
 #include "platform/FileSystem.h"
 #include "platform/ShellFolders.h"
@@ -35,8 +36,7 @@ QString contextMenuScanTarget(const Environment& environment, const QString& req
     const std::optional<QByteArray> bytes = files.readFile(path, kMaxShellLinkBytes);
     if (!bytes)
         return path;
-    const std::span<const std::uint8_t> link(
-        reinterpret_cast<const std::uint8_t*>(bytes->constData()), std::size_t(bytes->size()));
+    const std::span<const std::uint8_t> link = bytesOf(*bytes);
     if (const std::optional<QString> target = shellLinkTarget(link))
         return *target;
     // A target through variables names nothing until they are expanded; one

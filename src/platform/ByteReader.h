@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QByteArray>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 
 namespace veridon {
+
+// The bytes a byte array holds, as the readers here take them.
+inline std::span<const std::uint8_t> bytesOf(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
 
 // Bounds-checked little-endian reads from untrusted bytes. Every read names an
 // offset; one that does not fit answers false and leaves the output alone, so

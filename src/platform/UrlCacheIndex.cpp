@@ -24,12 +24,6 @@ constexpr quint32 kHashFlagBits = 0x3f;
 constexpr quint32 kHashDeleted = 1;
 constexpr quint32 kHashFree = 3;
 
-std::span<const std::uint8_t> view(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
-
 // A NUL-terminated byte string at `at`, read no further than `end`.
 std::optional<QString> cString(const QByteArray& bytes, quint64 at, quint64 end)
 {
@@ -62,7 +56,7 @@ std::optional<UrlCacheIndex> UrlCacheIndex::parse(QByteArray bytes)
 
 void UrlCacheIndex::readRecords()
 {
-    const ByteReader reader(view(m_bytes));
+    const ByteReader reader(bytesOf(m_bytes));
     std::vector<QString> subfolders;
     quint32 directories = 0;
     reader.u32(kDirectoryCountAt, directories);

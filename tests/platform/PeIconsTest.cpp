@@ -1,5 +1,6 @@
 #include "platform/PeIcons.h"
 
+#include "platform/ByteReader.h"
 #include "support/PeWriter.h"
 
 #include <QtEndian>
@@ -11,12 +12,6 @@ using namespace veridon;
 using namespace veridon::test;
 
 namespace {
-
-std::span<const std::uint8_t> view(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
 
 void put32(QByteArray& bytes, qsizetype at, std::uint32_t value)
 {
@@ -68,7 +63,7 @@ TEST(PeIcons, PicksTheImageThatBestFitsTheSquare)
         {"the group's claim is not trusted", {{48, 32, red16}, {32, 32, green32}}, green32, 32},
     };
     for (const Case& c : cases) {
-        const auto icon = firstIcon(view(imageWith(c.entries).bytes), 48);
+        const auto icon = firstIcon(bytesOf(imageWith(c.entries).bytes), 48);
         ASSERT_TRUE(icon) << c.name;
         EXPECT_EQ(icon->width, c.side) << c.name;
         EXPECT_EQ(icon->height, c.side) << c.name;
@@ -92,7 +87,7 @@ TEST(PeIcons, TheFirstGroupIsUsedEvenWhenALaterOneFitsBetter)
     const std::vector<PeResource> first =
         iconResources(2, 20, {{16, 32, bitmapIconImage(16, 0xFFFF0000)}});
     description.resources.insert(description.resources.end(), first.begin(), first.end());
-    const auto icon = firstIcon(view(writePe(description).bytes), 48);
+    const auto icon = firstIcon(bytesOf(writePe(description).bytes), 48);
     ASSERT_TRUE(icon);
     EXPECT_EQ(icon->width, 16);
 }
@@ -101,8 +96,8 @@ TEST(PeIcons, NoIconWithoutAGroup)
 {
     PeDescription description;
     description.version = versionWith({{"FileDescription", "Tool"}});
-    EXPECT_FALSE(firstIcon(view(writePe(description).bytes), 48));
-    EXPECT_FALSE(firstIcon(view(QByteArray("MZ not a program")), 48));
+    EXPECT_FALSE(firstIcon(bytesOf(writePe(description).bytes), 48));
+    EXPECT_FALSE(firstIcon(bytesOf(QByteArray("MZ not a program")), 48));
     EXPECT_FALSE(firstIcon({}, 48));
 }
 
@@ -139,7 +134,7 @@ TEST(PeIcons, DamagedEntriesArePassedOver)
         QByteArray damaged = bitmapIconImage(48, 0xFF0000FF);
         c.damage(damaged);
         const auto icon =
-            firstIcon(view(imageWith({{48, 32, damaged}, {32, 32, good32}}).bytes), 48);
+            firstIcon(bytesOf(imageWith({{48, 32, damaged}, {32, 32, good32}}).bytes), 48);
         ASSERT_TRUE(icon) << c.name;
         EXPECT_EQ(bitmapOf(*icon), good32) << c.name;
     }
@@ -176,7 +171,7 @@ TEST(PeIcons, DamagedGroupsAndTreesGiveNoIconOrOnlyWhatIsThere)
     for (const Case& c : cases) {
         QByteArray bytes = pe.bytes;
         c.damage(bytes);
-        EXPECT_EQ(bool(firstIcon(view(bytes), 48)), c.iconLeft) << c.name;
+        EXPECT_EQ(bool(firstIcon(bytesOf(bytes), 48)), c.iconLeft) << c.name;
     }
 }
 
@@ -185,7 +180,7 @@ TEST(PeIcons, EveryTruncationAndRandomDamageIsSafe)
     const PeLayout pe = imageWith(
         {{16, 32, bitmapIconImage(16, 0xFFFF0000)}, {48, 32, pngIconImage(48, 0xFF0000FF)}});
     for (qsizetype length = 0; length < pe.bytes.size(); length += 7)
-        (void)firstIcon(view(pe.bytes.left(length)), 48);
+        (void)firstIcon(bytesOf(pe.bytes.left(length)), 48);
     std::mt19937 random(4321);
     for (int round = 0; round < 2000; ++round) {
         QByteArray bytes = pe.bytes;
@@ -194,7 +189,7 @@ TEST(PeIcons, EveryTruncationAndRandomDamageIsSafe)
                 qsizetype(pe.resourceOffset + random() % (bytes.size() - pe.resourceOffset));
             bytes[at] = char(random());
         }
-        const auto icon = firstIcon(view(bytes), 48);
+        const auto icon = firstIcon(bytesOf(bytes), 48);
         if (icon) {
             EXPECT_LE(icon->width, kMaxIconSide);
             EXPECT_LE(icon->file.size(), bytes.size() + 22);

@@ -1,5 +1,6 @@
 #include "platform/ShellLink.h"
 
+#include "platform/ByteReader.h"
 #include "support/ShellLinkWriter.h"
 
 #include <QtEndian>
@@ -12,14 +13,12 @@ namespace {
 
 std::optional<QString> targetOf(const QByteArray& bytes)
 {
-    return shellLinkTarget(
-        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+    return shellLinkTarget(bytesOf(bytes));
 }
 
 std::optional<QString> environmentTargetOf(const QByteArray& bytes)
 {
-    return shellLinkEnvironmentTarget(
-        {reinterpret_cast<const std::uint8_t*>(bytes.constData()), std::size_t(bytes.size())});
+    return shellLinkEnvironmentTarget(bytesOf(bytes));
 }
 
 // Offset of the LinkInfo structure in a link written with an item list.

@@ -1,5 +1,6 @@
 #include "platform/VersionInfo.h"
 
+#include "platform/ByteReader.h"
 #include "platform/PeImage.h"
 #include "support/PeWriter.h"
 #include "support/QtPrinting.h"
@@ -12,12 +13,6 @@ using namespace veridon;
 using namespace veridon::test;
 
 namespace {
-
-std::span<const std::uint8_t> view(const QByteArray& bytes)
-{
-    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-            static_cast<std::size_t>(bytes.size())};
-}
 
 VersionResource fullVersion()
 {
@@ -54,12 +49,12 @@ TEST_P(VersionInfoBothWidths, ReadsStringsFixedBlockAndExtraValue)
     description.version = fullVersion();
     const PeLayout pe = writePe(description);
 
-    const PeImage image(view(pe.bytes));
+    const PeImage image(bytesOf(pe.bytes));
     ASSERT_TRUE(image.isValid());
     EXPECT_EQ(image.is64Bit(), GetParam());
     EXPECT_EQ(image.imageBase(), GetParam() ? 0x140000000ull : 0x400000ull);
 
-    const auto info = readVersionInfo(view(pe.bytes), kWowVersion);
+    const auto info = readVersionInfo(bytesOf(pe.bytes), kWowVersion);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->companyName, "Contoso Ltd.");
     EXPECT_EQ(info->originalFileName, "sample.exe");
@@ -87,7 +82,7 @@ TEST(VersionInfo, UsesTheFirstTranslationOnly)
                       {"040704B0", {{"CompanyName", "Deutsch"}}}}; // key case differs
     PeDescription description;
     description.version = version;
-    const auto info = readVersionInfo(view(writePe(description).bytes), kWowVersion);
+    const auto info = readVersionInfo(bytesOf(writePe(description).bytes), kWowVersion);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->companyName, "Deutsch");
     EXPECT_EQ(info->extra, "");
@@ -99,7 +94,7 @@ TEST(VersionInfo, WithoutTranslationHasEmptyTexts)
     version.translations.clear();
     PeDescription description;
     description.version = version;
-    const auto info = readVersionInfo(view(writePe(description).bytes), kWowVersion);
+    const auto info = readVersionInfo(bytesOf(writePe(description).bytes), kWowVersion);
     ASSERT_TRUE(info);
     EXPECT_EQ(info->companyName, "");
     EXPECT_EQ(info->fixed[0], 0xFEEF04BDu);
@@ -107,7 +102,7 @@ TEST(VersionInfo, WithoutTranslationHasEmptyTexts)
 
 TEST(VersionInfo, ImageWithoutResourceGivesUnknownTexts)
 {
-    const auto info = readVersionInfo(view(writePe({}).bytes), kWowVersion);
+    const auto info = readVersionInfo(bytesOf(writePe({}).bytes), kWowVersion);
     EXPECT_FALSE(info);
     EXPECT_EQ(versionTexts(info), QStringList(kVersionTextCount, "Unknown"));
     EXPECT_EQ(versionText(info, 1), "Unknown");
@@ -148,7 +143,7 @@ TEST(VersionInfo, HostileImagesGiveNoVersionInformation)
     for (const Case& c : cases) {
         QByteArray bytes = pe.bytes;
         c.damage(bytes);
-        const auto info = readVersionInfo(view(bytes), kWowVersion);
+        const auto info = readVersionInfo(bytesOf(bytes), kWowVersion);
         if (info) {
             EXPECT_NE(info->companyName, "Contoso Ltd.") << c.name;
         }
@@ -167,7 +162,7 @@ TEST(VersionInfo, OversizedCountsAreClampedNotTrusted)
           {pe.resourceOffset + 12, 0xFFFFFFFFu}}) {
         QByteArray bytes = pe.bytes;
         put32(bytes, offset, value);
-        const auto info = readVersionInfo(view(bytes), kWowVersion);
+        const auto info = readVersionInfo(bytesOf(bytes), kWowVersion);
         ASSERT_TRUE(info) << offset;
         EXPECT_EQ(info->companyName, "Contoso Ltd.");
     }
@@ -181,7 +176,7 @@ TEST(VersionInfo, EveryTruncationIsSafe)
     const PeLayout pe = writePe(description);
     for (qsizetype length = 0; length < pe.bytes.size(); ++length) {
         const QByteArray cut = pe.bytes.left(length);
-        const auto info = readVersionInfo(view(cut), kWowVersion);
+        const auto info = readVersionInfo(bytesOf(cut), kWowVersion);
         if (length < pe.versionOffset) {
             EXPECT_FALSE(info) << length;
         }
@@ -201,7 +196,7 @@ TEST(VersionInfo, RandomDamageStaysInBounds)
             const auto at = qsizetype(random() % std::uint32_t(bytes.size()));
             bytes[at] = char(random());
         }
-        (void)readVersionInfo(view(bytes), kWowVersion);
+        (void)readVersionInfo(bytesOf(bytes), kWowVersion);
     }
     SUCCEED();
 }
@@ -209,16 +204,16 @@ TEST(VersionInfo, RandomDamageStaysInBounds)
 TEST(PeImage, SignatureTestFollowsTheLoaderRule)
 {
     const QByteArray good = writePe({}).bytes;
-    EXPECT_TRUE(PeImage::hasPeSignature(view(good)));
-    EXPECT_FALSE(PeImage::hasPeSignature(view(good.left(199))));
+    EXPECT_TRUE(PeImage::hasPeSignature(bytesOf(good)));
+    EXPECT_FALSE(PeImage::hasPeSignature(bytesOf(good.left(199))));
     QByteArray noPe = good;
     noPe[0x80] = 'X';
-    EXPECT_FALSE(PeImage::hasPeSignature(view(noPe)));
+    EXPECT_FALSE(PeImage::hasPeSignature(bytesOf(noPe)));
     QByteArray noMz = good;
     noMz[0] = 'Z';
-    EXPECT_FALSE(PeImage::hasPeSignature(view(noMz)));
+    EXPECT_FALSE(PeImage::hasPeSignature(bytesOf(noMz)));
     QByteArray shortHeader = good;
     put32(shortHeader, 60, std::uint32_t(good.size() - 100)); // 248 bytes do not fit there
     shortHeader.replace(good.size() - 100, 4, QByteArray("PE\0\0", 4));
-    EXPECT_FALSE(PeImage::hasPeSignature(view(shortHeader)));
+    EXPECT_FALSE(PeImage::hasPeSignature(bytesOf(shortHeader)));
 }
